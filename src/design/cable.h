@@ -1,0 +1,18 @@
+// Cable design: pick two devices and show the wiring diagram between them.
+#pragma once
+
+namespace harnex {
+
+// Main-menu choice 3. 0 when a pick was cancelled, else the key that ended
+// the final wait (never F1).
+int design_cable();
+
+// Shows the header, the pin columns and the diagram for two codes and names
+// into the window. 1 when a diagram was shown, 0 when a message stood instead.
+int show_hookup(const char* first_code, const char* second_code, const char* first_name,
+                const char* second_name, int window);
+
+// Line handler for the section reader: writes one diagram line after 21 blanks.
+void write_diagram_line(const char* line);
+
+}  // namespace harnex

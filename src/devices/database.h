@@ -1,0 +1,21 @@
+// database.dat: the device records in sorted order, read through a
+// 20-record cache and written only by the ordered insertion.
+#pragma once
+
+#include "devices/record.h"
+
+namespace harnex {
+
+inline constexpr int cache_records = 20;
+
+// Opens database.dat for update as the program's database stream.
+bool db_open();
+// A pointer into the cache, valid until the next database call, or null.
+// Index -1 empties the cache.
+const device_record* db_get_record(int index);
+void db_reset_cache();
+int db_record_count();
+// Stores the record at its sorted place; reports failures in the main window.
+void db_insert_record(const device_record& record);
+
+}  // namespace harnex

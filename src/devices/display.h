@@ -1,0 +1,13 @@
+// Main-menu choice 1: one device's whole record on one screen.
+#pragma once
+
+#include "devices/record.h"
+
+namespace harnex {
+
+// The key that ended the display, or 0 when nothing was picked.
+int show_device();
+// One pin's abbreviation, signal name and direction at the main window's cursor.
+void show_pin(const pin_entry& entry);
+
+}  // namespace harnex

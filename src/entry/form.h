@@ -1,0 +1,22 @@
+// Main-menu choice 2: the entry form for a new device.
+#pragma once
+
+#include "devices/record.h"
+
+namespace harnex {
+
+inline constexpr int form_field_count = 59;
+
+struct form_field {
+    int row, column, length;
+    int up, down, left, right;
+    char* buffer;
+};
+
+// 0 when left with Esc or Ctrl+C; otherwise after the insertion was tried.
+int enter_device();
+// Fills the record from the form's texts (fields 1 to 58 and the empty
+// pin configuration slot).
+void form_to_record(device_record& record);
+
+}  // namespace harnex

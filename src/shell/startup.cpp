@@ -1,0 +1,66 @@
+// Start-up: the screen, the title, the database, then the main menu.
+#include "shell/startup.h"
+
+#include <array>
+#include <string_view>
+
+#include "screen/console.h"
+#include "screen/windows.h"
+#include "shell/menu.h"
+
+namespace harnex {
+namespace {
+
+constexpr std::array<const char*, 20> title_lines = {
+    "",
+    "",
+    "",
+    "",
+    "                            Serial Interface Toolkit",
+    "                           Harnex  Cable Designer 1.03",
+    "                                 by its authors",
+    "",
+    "                    Free software from the Harnex project, 2026",
+    "",
+    "",
+    "",
+    "",
+    "  Help with devices, cables and updates is available from:",
+    "",
+    "  the Harnex project",
+    "  its source repository, where the README tells how to build it",
+    "  the project's issue tracker, for questions and device reports",
+    "  and your dealer, who can check a cable against this program",
+    nullptr,
+};
+
+// A fixed wait of about three seconds on the title screen, ended by a key.
+constexpr int title_wait_milliseconds = 3000;
+
+constexpr const char* no_database_first = "The data file does not seem to be present.  Please contact your\r\n";
+constexpr const char* no_database_second = "dealer.\r\n";
+
+}  // namespace
+
+void show_title() {
+    int window = win_open(1, 1, 23, 78, border_single);
+    win_puts_lines(window, title_lines.data());
+    con_wait_key(title_wait_milliseconds);
+    win_close(window);
+}
+
+int run_program() {
+    win_init();
+    win_define(main_window, 0, 0, 24, 79);
+    win_select(main_window);
+    con_hide_cursor();
+    show_title();
+    while (main_menu() != 0) {
+    }
+    con_clear_screen();
+    con_set_cursor(0, 0);
+    con_show_cursor();
+    return 0;
+}
+
+}  // namespace harnex

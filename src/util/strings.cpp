@@ -1,0 +1,43 @@
+// String helpers.
+#include "util/strings.h"
+
+#include <cstring>
+
+#include "screen/windows.h"
+
+namespace harnex {
+
+char* dup_string(const char* text) {
+    std::size_t size = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(alloc_or_exit(size));
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+char* upcase_in_place(char* text) {
+    for (char* c = text; *c != '\0'; ++c) *c = upcase_char(*c);
+    return text;
+}
+
+char* trim_blanks(char* text) {
+    char* first = text;
+    while (*first == ' ') ++first;
+    char* end = first + std::strlen(first);
+    while (end > first && end[-1] == ' ') --end;
+    std::size_t length = static_cast<std::size_t>(end - first);
+    std::memmove(text, first, length);
+    text[length] = '\0';
+    return text;
+}
+
+char* upcase_copy(char* destination, const char* source, int n) {
+    char* out = destination;
+    while (*source != '\0' && n != 0) {
+        *out++ = upcase_char(*source++);
+        --n;
+    }
+    if (n != 0) *out = '\0';
+    return destination;
+}
+
+}  // namespace harnex

@@ -1,0 +1,87 @@
+#include "support/test_support.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdlib.h>
+
+#include "screen/windows.h"
+
+namespace harnex::testing {
+
+void console_test::SetUp() {
+    previous_folder = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "harnex-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    std::filesystem::current_path(folder);
+    con_set_backend(&console);
+    win_init();
+    con_set_attribute(attr_normal);
+}
+
+void console_test::TearDown() {
+    con_set_backend(nullptr);
+    std::filesystem::current_path(previous_folder);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+std::string screen_row(int row) {
+    auto cells = con_screen_memory();
+    std::string text;
+    for (int column = 0; column < screen_columns; ++column)
+        text.push_back(static_cast<char>(cells[row * screen_columns + column] & 0xFF));
+    return text;
+}
+
+std::string screen_line(int row) {
+    std::string text = screen_row(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string screen_text() {
+    std::string text;
+    for (int row = 0; row < screen_rows; ++row) text += screen_line(row) + "\n";
+    return text;
+}
+
+int attribute_at(int row, int column) {
+    return con_screen_memory()[row * screen_columns + column] >> 8;
+}
+
+int character_at(int row, int column) {
+    return con_screen_memory()[row * screen_columns + column] & 0xFF;
+}
+
+void write_file(const std::string& name, std::string_view bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::filesystem::path data_path(const std::string& name) {
+    return std::filesystem::path(HARNEX_SOURCE_DIR) / "data" / name;
+}
+
+void copy_data_file(const std::string& name) {
+    std::filesystem::copy_file(data_path(name), name,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+std::string crlf(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace harnex::testing

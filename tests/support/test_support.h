@@ -1,0 +1,44 @@
+// Shared test helpers: a fixture that runs each test on the headless console
+// in a fresh temporary folder, and readers of the screen memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "screen/headless.h"
+
+namespace harnex::testing {
+
+class console_test : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    headless_console console;
+    std::filesystem::path folder;  // the current folder during the test
+
+private:
+    std::filesystem::path previous_folder;
+};
+
+// The 80 characters of a screen row (bytes as stored, code page 437).
+std::string screen_row(int row);
+// The row without its trailing blanks.
+std::string screen_line(int row);
+// All 25 rows without trailing blanks, each ended by '\n'.
+std::string screen_text();
+int attribute_at(int row, int column);
+int character_at(int row, int column);
+
+// Files in the current folder; shipped data files from the source tree.
+void write_file(const std::string& name, std::string_view bytes);
+std::string read_file(const std::filesystem::path& path);
+std::filesystem::path data_path(const std::string& name);
+void copy_data_file(const std::string& name);
+// Turns "\n" line ends into "\r\n", as the shipped files have them.
+std::string crlf(std::string_view text);
+
+}  // namespace harnex::testing

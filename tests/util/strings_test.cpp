@@ -1,0 +1,60 @@
+#include "util/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "screen/windows.h"
+
+namespace harnex {
+namespace {
+
+TEST(strings_test, upcase_in_place_changes_only_a_to_z) {
+    char text[] = "aZ9 .m\xe9\xff";
+    upcase_in_place(text);
+    EXPECT_STREQ(text, "AZ9 .M\xe9\xff");
+}
+
+TEST(strings_test, trim_blanks) {
+    struct case_t {
+        const char* in;
+        const char* out;
+    } cases[] = {{"  two words  ", "two words"}, {"", ""}, {"    ", ""},
+                 {"\tkeep\t", "\tkeep\t"},       {"plain", "plain"}};
+    for (const case_t& c : cases) {
+        char buffer[32];
+        std::strcpy(buffer, c.in);
+        EXPECT_EQ(trim_blanks(buffer), buffer);
+        EXPECT_STREQ(buffer, c.out) << '"' << c.in << '"';
+    }
+}
+
+TEST(strings_test, upcase_copy_terminates_only_when_source_ends_first) {
+    struct case_t {
+        int n;
+        const char* written;  // bytes written, '#' untouched
+    } cases[] = {{5, "ABC\0##"}, {3, "ABC###"}, {2, "AB####"}, {0, "######"}};
+    for (const case_t& c : cases) {
+        char buffer[6];
+        std::memset(buffer, '#', sizeof buffer);
+        upcase_copy(buffer, "abc", c.n);
+        EXPECT_EQ(std::string(buffer, 6), std::string(c.written, 6)) << c.n;
+    }
+}
+
+TEST(strings_test, dup_string_copies_with_its_nul) {
+    char* copy = dup_string("");
+    EXPECT_STREQ(copy, "");
+    char* other = dup_string("abc");
+    EXPECT_STREQ(other, "abc");
+    std::free(copy);
+    std::free(other);
+}
+
+TEST(strings_death_test, failed_allocation_ends_with_status_1) {
+    EXPECT_EXIT(alloc_or_exit(static_cast<std::size_t>(-1) / 2), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace harnex
