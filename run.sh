@@ -9,15 +9,4 @@ if [ ! -x build/harnex ] || [ -n "$(find src data -newer build/harnex -print -qu
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build -j"$(nproc)" --target harnex
 fi
-work="${XDG_DATA_HOME:-$HOME/.local/share}/harnex"
-mkdir -p "$work"
-for file in data/*; do
-  name="$(basename "$file")"
-  case "$name" in
-    database.dat) [ -e "$work/$name" ] || cp "$file" "$work/$name" ;;
-    *.nets|devices.txt) ;;
-    *) cp "$file" "$work/$name" ;;
-  esac
-done
-cd "$work"
-exec "$source_dir/build/harnex"
+HARNEX_DATA="$source_dir/data" HARNEX_PROGRAM="$source_dir/build/harnex" exec "$source_dir/tools/launcher.sh"
