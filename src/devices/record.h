@@ -2,8 +2,10 @@
 // stored in database.dat (372 bytes of fixed-width, space-padded text).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace harnex {
 
@@ -49,6 +51,15 @@ static_assert(offsetof(device_record, line_end) == 370);
 // The direction letter of pin n (1 to 25).
 inline char pin_direction(const device_record& record, int pin) {
     return record.pins[pin - 1].direction;
+}
+
+// A fixed-width field as a NUL-terminated text: the field's bytes, cut at
+// the first zero byte.
+template <std::size_t width>
+std::array<char, width + 1> field_text(const char (&field)[width]) {
+    std::array<char, width + 1> text{};
+    std::memcpy(text.data(), field, width);
+    return text;
 }
 
 }  // namespace harnex

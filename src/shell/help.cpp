@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "entry/entry_help.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 #include "text/text_file.h"
@@ -24,7 +25,9 @@ int show_help(int topic) {
         return 0;
     }
     int window = win_open(0, 0, 24, 79, border_none);
-    if (topic >= 2 && topic <= 9) {
+    if (topic == 1) {
+        show_entry_help(window);
+    } else if (topic >= 2 && topic <= 9) {
         show_text_file(help_files[topic], window, 0);
         con_read_key();
     }

@@ -4,8 +4,13 @@
 #include <array>
 #include <string_view>
 
+#include "design/cable.h"
+#include "devices/display.h"
+#include "entry/form.h"
 #include "screen/console.h"
 #include "screen/windows.h"
+#include "shell/blurbs.h"
+#include "shell/reference.h"
 
 namespace harnex {
 namespace {
@@ -96,19 +101,52 @@ int main_menu() {
     win_puts_lines(main_window, main_menu_header.data());
     win_goto(main_window, 4, 30);
     win_puts(main_window, "Main Menu");
-    menu_current = menu_pick(main_menu_items.data(), 10, 25, 6, menu_current);
-    if (menu_current == -1) return 0;
+    // Esc ends the program, so it need not be remembered (and -1 would be
+    // no item to highlight).
+    int picked = menu_pick(main_menu_items.data(), 10, 25, 6, menu_current);
+    if (picked == -1) return 0;
+    menu_current = picked;
     return dispatch_choice(menu_current - 1);
 }
 
 int dispatch_choice(int choice) {
     win_putc(main_window, 12);
     switch (choice) {
+    case 0:
+        show_device();
+        break;
+    case 1:
+        con_show_cursor();
+        enter_device();
+        con_hide_cursor();
+        break;
+    case 2:
+        design_cable();
+        break;
+    case 3:
+        show_null_modem_pages();
+        break;
+    case 4:
+        show_reference_text("rs232.txt", 5);
+        break;
+    case 5:
+        show_reference_text("centron.txt", 6);
+        break;
+    case 6:
+        show_reference_text("ibmpara.txt", 7);
+        break;
+    case 7:
+        show_reference_text("mod2db25.txt", 8);
+        break;
+    case 8:
+        show_blurbs(0);
+        break;
     case 9:
         return 0;
     default:
-        return 1;
+        break;
     }
+    return 1;
 }
 
 }  // namespace harnex

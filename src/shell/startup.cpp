@@ -2,10 +2,13 @@
 #include "shell/startup.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
+#include "devices/database.h"
 #include "screen/console.h"
 #include "screen/windows.h"
+#include "shell/blurbs.h"
 #include "shell/menu.h"
 
 namespace harnex {
@@ -37,6 +40,7 @@ constexpr std::array<const char*, 20> title_lines = {
 // A fixed wait of about three seconds on the title screen, ended by a key.
 constexpr int title_wait_milliseconds = 3000;
 
+constexpr const char* no_blurbs = "The blurb file is not present.  Please consult your dealer.\r\n";
 constexpr const char* no_database_first = "The data file does not seem to be present.  Please contact your\r\n";
 constexpr const char* no_database_second = "dealer.\r\n";
 
@@ -47,6 +51,7 @@ void show_title() {
     win_puts_lines(window, title_lines.data());
     con_wait_key(title_wait_milliseconds);
     win_close(window);
+    show_blurbs(1);
 }
 
 int run_program() {
@@ -54,7 +59,18 @@ int run_program() {
     win_define(main_window, 0, 0, 24, 79);
     win_select(main_window);
     con_hide_cursor();
+    if (load_blurbs() == 0) {
+        // Shown on the screen and again after the terminal is given back.
+        win_puts(main_window, no_blurbs);
+        con_exit(1, no_blurbs);
+    }
     show_title();
+    if (!db_open()) {
+        win_puts(main_window, no_database_first);
+        win_puts(main_window, no_database_second);
+        // Both lines again on standard output, once the terminal is given back.
+        con_exit(1, (std::string(no_database_first) + no_database_second).c_str());
+    }
     while (main_menu() != 0) {
     }
     con_clear_screen();

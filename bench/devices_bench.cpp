@@ -1,0 +1,152 @@
+// devices_bench: times the ordered insertion and the picker on databases of
+// 1,000 and 32,000 records against the floor of copying the database file
+// with fsync, in a fresh folder under the temporary directory.
+//
+//   devices_bench [repetitions]
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "devices/database.h"
+#include "devices/picker.h"
+#include "screen/console.h"
+#include "screen/headless.h"
+#include "screen/windows.h"
+
+namespace {
+
+using namespace harnex;
+using clock_type = std::chrono::steady_clock;
+
+device_record make_record(const std::string& company) {
+    device_record record;
+    std::memset(&record, ' ', sizeof record);
+    std::memcpy(record.company, company.data(), std::min(company.size(), sizeof record.company));
+    std::memcpy(record.product, "Model", 5);
+    std::memcpy(record.port, "COM1", 4);
+    std::memcpy(record.pin_config, "C04", 3);
+    record.config_end = '\0';
+    for (pin_entry& pin : record.pins) pin.zero = '\0';
+    record.line_end[0] = '\r';
+    record.line_end[1] = '\n';
+    return record;
+}
+
+// Sorted records whose companies begin with A to Z in equal shares.
+std::string database_bytes(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        char company[32];
+        std::snprintf(company, sizeof company, "%c Company %05d", 'A' + i * 26 / count, i);
+        device_record record = make_record(company);
+        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    return bytes;
+}
+
+void write_bytes(const char* name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The floor: database.dat copied to another file and flushed to the disk.
+void copy_with_fsync() {
+    static char buffer[1 << 16];
+    int in = ::open("database.dat", O_RDONLY);
+    int out = ::open("copy.dat", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (ssize_t got; (got = ::read(in, buffer, sizeof buffer)) > 0;)
+        if (::write(out, buffer, static_cast<std::size_t>(got)) != got) std::abort();
+    ::fsync(out);
+    ::close(out);
+    ::close(in);
+}
+
+struct timing {
+    double median_ms;
+    long reads;  // cache refills of one run
+};
+
+// The median of the runs; prepare runs untimed before each.
+timing measure(int repetitions, const std::function<void()>& prepare,
+               const std::function<void()>& run) {
+    std::vector<double> times;
+    long reads = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        prepare();
+        long before = db_cache_reads().count;
+        auto start = clock_type::now();
+        run();
+        times.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
+        reads = db_cache_reads().count - before;
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], reads};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+    std::string pattern = (std::filesystem::temp_directory_path() / "harnex-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return 1;
+    std::filesystem::current_path(pattern);
+
+    headless_console console;
+    con_set_backend(&console);
+    win_init();
+
+    std::printf("| records | operation | median ms | cache reads | ratio to copy+fsync |\n");
+    std::printf("|---|---|---|---|---|\n");
+    for (int count : {1000, 32000}) {
+        const std::string bytes = database_bytes(count);
+        auto restore = [&] {
+            write_bytes("database.dat", bytes);
+            db_open();
+        };
+        const timing floor = measure(repetitions, restore, copy_with_fsync);
+        auto row = [&](const char* operation, const timing& t) {
+            std::printf("| %d | %s | %.2f | %ld | %.2f |\n", count, operation, t.median_ms, t.reads,
+                        t.median_ms / floor.median_ms);
+        };
+        row("copy + fsync (floor)", floor);
+
+        char middle[32];
+        std::snprintf(middle, sizeof middle, "M Company %05dx", count / 2);
+        const std::pair<const char*, device_record> insertions[] = {
+            {"insert at the front", make_record("0 first")},
+            {"insert in the middle", make_record(middle)},
+            {"insert at the end", make_record("ZZ last")},
+        };
+        for (const auto& [operation, record] : insertions)
+            row(operation, measure(repetitions, restore, [&] { db_insert_record(record); }));
+
+        write_bytes("database.dat", bytes);
+        auto pick = [&](const std::vector<int>& keys) {
+            return [&console, keys] {
+                for (int key : keys) console.push_keys({key});
+                win_init();
+                pick_device();
+            };
+        };
+        auto fresh_cache = [] { db_open(); };
+        std::vector<int> pages(static_cast<std::size_t>(count / 20), key_page_down);
+        pages.push_back(key_esc);
+        row("picker: PgDn to the end", measure(repetitions, fresh_cache, pick(pages)));
+        row("picker: Z then A", measure(repetitions, fresh_cache, pick({'Z', 'A', key_esc})));
+    }
+
+    con_set_backend(nullptr);
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(pattern);
+    return 0;
+}

@@ -1,0 +1,93 @@
+// Main-menu choice 1: the chosen device's record on one screen.
+#include "devices/display.h"
+
+#include "devices/abbreviations.h"
+#include "devices/picker.h"
+#include "screen/console.h"
+#include "screen/windows.h"
+#include "shell/help.h"
+#include "util/strings.h"
+
+namespace harnex {
+namespace {
+
+constexpr int display_help_topic = 9;
+// The pins shown in the left half; the rest go to the right half.
+constexpr int left_half_pins = 13;
+
+bool pin_in_use(const pin_entry& entry) {
+    for (char c : entry.abbreviation)
+        if (c != ' ') return true;
+    return entry.direction != ' ';
+}
+
+}  // namespace
+
+void show_pin(const pin_entry& entry) {
+    char abbreviation[5];
+    upcase_copy(abbreviation, entry.abbreviation, 4);
+    abbreviation[4] = '\0';
+
+    char stored_direction[2] = {entry.direction, '\0'};
+    const char* direction = stored_direction;
+    switch (upcase_char(entry.direction)) {
+    case 'F':
+        direction = "FROM";
+        break;
+    case 'N':
+        direction = "N/A";
+        break;
+    case 'T':
+        direction = "TO";
+        break;
+    default:
+        break;
+    }
+    win_printf(main_window, "%-4.4s %-22.22s %-4.4s\r\n", abbreviation,
+               abbreviation_name(abbreviation), direction);
+}
+
+int show_device() {
+    win_puts(main_window, "Please select the device to display:");
+    const device_record* picked = pick_device();
+    if (picked == nullptr) return 0;
+    // The picker's record lives in the cache; nothing reads the database
+    // while it is shown, but a copy keeps that from mattering.
+    const device_record record = *picked;
+
+    win_putc(main_window, 12);
+    win_printf(main_window, "COMPANY: %-30.30s\r\n", field_text(record.company).data());
+    win_printf(main_window, "PRODUCT: %-50.50s\r\n", field_text(record.product).data());
+    win_printf(main_window, "PORT: %-20.20s  PIN CONFIG: %-3.3s\r\n", field_text(record.port).data(),
+               field_text(record.pin_config).data());
+
+    int shown = 0;
+    for (int pin = 1; pin <= pin_count; ++pin) {
+        const pin_entry& entry = record.pins[pin - 1];
+        if (!pin_in_use(entry)) continue;
+        if (shown < left_half_pins)
+            win_goto(main_window, shown + 3, 0);
+        else
+            win_goto(main_window, shown - 10, 39);
+        win_printf(main_window, "PIN %2d:", pin);
+        show_pin(entry);
+        ++shown;
+    }
+
+    win_goto(main_window, 18, 0);
+    win_printf(main_window, "FLOW CTRL: %10.10s  XON: %3.3s  ACK: %3.3s\r\n",
+               field_text(record.flow_control).data(), field_text(record.xon).data(),
+               field_text(record.ack).data());
+    win_printf(main_window, "NOTE 1: %50.50s\r\n", field_text(record.note1).data());
+    win_printf(main_window, "NOTE 2: %50.50s", field_text(record.note2).data());
+
+    win_goto(main_window, 22, 0);
+    win_puts(main_window, "Press F1 for help or any other key when done...");
+    for (;;) {
+        int key = con_read_key();
+        if (key != key_f1) return key;
+        show_help(display_help_topic);
+    }
+}
+
+}  // namespace harnex

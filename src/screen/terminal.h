@@ -1,0 +1,17 @@
+// The console on a real terminal (ncursesw): shows the screen memory, reads
+// the keyboard, follows resizes, and gives the terminal back at the end,
+// also when a signal ends the program.
+#pragma once
+
+#include "screen/console.h"
+
+namespace harnex {
+
+// Takes over the terminal on standard input and output and returns its
+// backend, for con_set_backend; later calls return the same backend. When
+// there is no usable terminal it writes why to standard error and ends the
+// program with status 1. The terminal is given back by shutdown(), at exit,
+// and before the process ends on SIGTERM, SIGHUP, SIGQUIT, SIGINT or a crash.
+console_backend& terminal_start();
+
+}  // namespace harnex

@@ -1,0 +1,85 @@
+#!/bin/bash
+# Devices in a real terminal: choice 1 lists the fixture database, a letter
+# jumps to a company, Enter shows its record with help on F1; start-up is
+# refused without database.dat.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+harnex=$E2E_BUILD/harnex
+make_index=$E2E_BUILD/tools/make_index
+[ -x "$harnex" ] || e2e_fail "harnex is not built: $harnex"
+[ -x "$make_index" ] || e2e_fail "make_index is not built: $make_index"
+
+work=$E2E_TMP/work
+mkdir -p "$work"
+crlf() { sed 's/$/\r/'; }
+crlf > "$work/blurbs.txt" <<'TEXT'
+Fixture blurb
+..
+.begin BLURB01
+Body of the blurb
+.BLURB01
+TEXT
+"$make_index" "$work/blurbs.txt" >/dev/null || e2e_fail "make_index failed"
+echo "Device display fixture help" | crlf > "$work/product.hlp"
+
+# record COMPANY PRODUCT PORT CODE [PIN:ABBREVIATION:DIRECTION...]: one
+# 372-byte record on standard output.
+record() {
+    local company=$1 product=$2 port=$3 code=$4 pin spec name letter
+    shift 4
+    local -a abbreviation direction
+    for spec in "$@"; do
+        IFS=: read -r pin name letter <<<"$spec"
+        abbreviation[pin]=$name
+        direction[pin]=$letter
+    done
+    printf '%-30.30s%-50.50s%-20.20s%-3.3s\0' "$company" "$product" "$port" "$code"
+    for pin in $(seq 1 25); do
+        printf '%-4.4s%-1.1s\0' "${abbreviation[pin]}" "${direction[pin]}"
+    done
+    printf '%-10.10s%-3.3s%-3.3s%-50.50s%-50.50s\r\n' "" "YES" "NO" "Fixture note" ""
+}
+{
+    record "Able Computers" "Able One" "Serial A" "C01" 2:TD:F 3:RD:T 7:SG:N
+    record "Baker Modems" "Baker 2400" "DB25" "C04" 2:TD:T 3:RD:F 7:SG:N 8:DCD:F
+    record "Charlie Printers" "Charlie LQ" "Serial" "P13" 2:TD:F 3:RD:T 7:SG:N 20:DTR:F
+} > "$work/database.dat"
+[ "$(stat -c %s "$work/database.dat")" = 1116 ] || e2e_fail "fixture database is not 3 records"
+
+e2e_start -d "$work" -- "$harnex"
+e2e_wait_for "1.03"
+e2e_send Space
+e2e_wait_for "Body of the blurb"
+e2e_send Space
+e2e_wait_for "Main Menu"
+
+e2e_type 1
+e2e_wait_for "Please select the device to display:"
+e2e_expect "Able Computers             Able One                        Port: Serial A"
+e2e_expect "Charlie Printers           Charlie LQ                      Port: Serial"
+e2e_type c
+e2e_send Enter
+e2e_wait_for "COMPANY: Charlie Printers"
+e2e_expect "PORT: Serial                PIN CONFIG: P13"
+e2e_expect "PIN  2:TD   Transmit Data          FROM"
+e2e_expect "PIN 20:DTR  Data Terminal Ready    FROM"
+e2e_expect "FLOW CTRL:             XON: YES  ACK: NO"
+e2e_send F1
+e2e_wait_for "Device display fixture help"
+e2e_send Space
+e2e_wait_for "Press F1 for help or any other key when done..."
+e2e_expect "COMPANY: Charlie Printers"
+e2e_send Space
+e2e_wait_for "Main Menu"
+e2e_send Escape
+e2e_expect_exit 0
+
+# Without database.dat the program ends; the message stays readable.
+rm "$work/database.dat"
+e2e_start -d "$work" -- "$harnex"
+e2e_wait_for "1.03"
+e2e_send Space
+e2e_send Space
+e2e_expect_exit 1
+e2e_expect "The data file does not seem to be present.  Please contact your"
+e2e_expect "dealer."

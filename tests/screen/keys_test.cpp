@@ -1,0 +1,138 @@
+#include "screen/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "screen/console.h"
+
+namespace harnex {
+namespace {
+
+constexpr std::int64_t later = key_decoder::escape_timeout_ms;
+
+// A terminal description that names only the given capabilities.
+std::vector<key_binding> bindings_of(const std::map<std::string, const char*>& description) {
+    return terminal_key_bindings([&](const char* name) -> const char* {
+        auto found = description.find(name);
+        return found == description.end() ? nullptr : found->second;
+    });
+}
+
+// Feeds the bytes at time 0 and collects the keys, also those that need
+// the escape timeout to pass.
+std::vector<int> decode(key_decoder& decoder, const std::string& bytes) {
+    for (char byte : bytes) decoder.push(static_cast<unsigned char>(byte), 0);
+    std::vector<int> keys;
+    for (int key; (key = decoder.next(later)) != 0;) keys.push_back(key);
+    return keys;
+}
+
+std::vector<int> decode(const std::string& bytes, bool utf8 = true) {
+    key_decoder decoder(bindings_of({}), utf8);
+    return decode(decoder, bytes);
+}
+
+TEST(KeyDecoder, TheUsualSequencesGiveTheNamedKeys) {
+    struct {
+        const char* bytes;
+        int key;
+    } cases[] = {
+        {"\x1b[A", key_up},          {"\x1bOB", key_down},        {"\x1b[C", key_right},
+        {"\x1bOD", key_left},        {"\x1b[1~", key_home},       {"\x1bOH", key_home},
+        {"\x1b[F", key_end},         {"\x1b[8~", key_end},        {"\x1b[5~", key_page_up},
+        {"\x1b[6~", key_page_down},  {"\x1b[2~", key_insert},     {"\x1b[3~", key_delete},
+        {"\x1b[1;5H", key_ctrl_home}, {"\x1b[1;5F", key_ctrl_end}, {"\x1b[1;5C", key_ctrl_right},
+        {"\x1b[1;5D", key_ctrl_left}, {"\x1bOd", key_ctrl_left},  {"\x1bOP", key_f1},
+        {"\x1b[11~", key_f1},        {"\x1b[[E", key_f1 + 4},     {"\x1b[17~", key_f1 + 5},
+        {"\x1b[21~", key_f10},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), std::vector<int>{c.key}) << &c.bytes[1];
+}
+
+TEST(KeyDecoder, PlainBytes) {
+    EXPECT_EQ(decode("\r\n\t\x03"), (std::vector<int>{key_enter, key_line_feed, key_tab, 3}));
+    // Backspace whichever byte the terminal sends; never a 0 key.
+    EXPECT_EQ(decode(std::string("\x7f\x08\0", 3)),
+              (std::vector<int>{key_backspace, key_backspace, key_other}));
+    EXPECT_EQ(decode("aZ~"), (std::vector<int>{'a', 'Z', '~'}));
+}
+
+TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
+    key_decoder decoder(bindings_of({{"kend", "\x1b[1~"}, {"kf1", "\x1b[25~"}, {"kbs", "\x08"}}),
+                        true);
+    EXPECT_EQ(decode(decoder, "\x1b[1~\x1b[25~\x1b[4~\x08"),
+              (std::vector<int>{key_end, key_f1, key_end, key_backspace}));
+}
+
+TEST(KeyDecoder, EscapeAloneWaitsForTheTimeout) {
+    key_decoder decoder(bindings_of({}), true);
+    EXPECT_EQ(decoder.wait_ms(0), -1);
+    decoder.push(0x1b, 100);
+    EXPECT_EQ(decoder.next(100 + later - 1), 0);
+    EXPECT_EQ(decoder.wait_ms(110), later - 10);
+    EXPECT_EQ(decoder.next(100 + later), key_esc);
+    EXPECT_EQ(decoder.next(1000), 0);
+}
+
+TEST(KeyDecoder, ASequenceSplitWithinTheTimeoutIsOneKey) {
+    key_decoder decoder(bindings_of({}), true);
+    decoder.push(0x1b, 0);
+    decoder.push('[', 10);
+    EXPECT_EQ(decoder.next(40), 0);
+    decoder.push('1', 40);
+    decoder.push(';', 80);
+    decoder.push('5', 120);
+    decoder.push('D', 160);
+    EXPECT_EQ(decoder.next(160), key_ctrl_left);
+    EXPECT_EQ(decoder.next(1000), 0);
+}
+
+TEST(KeyDecoder, EscapeThenALaterKeyIsTwoKeys) {
+    key_decoder decoder(bindings_of({}), true);
+    decoder.push(0x1b, 0);
+    EXPECT_EQ(decoder.next(later), key_esc);
+    decoder.push('x', later + 5);
+    EXPECT_EQ(decoder.next(later + 5), 'x');
+}
+
+TEST(KeyDecoder, AltAndUnknownSequencesAreOneOtherKeyWithNothingLeftOver) {
+    struct {
+        const char* bytes;
+        std::vector<int> keys;
+    } cases[] = {
+        {"\x1bx", {key_other}},                 // Alt+x
+        {"\x1b\xc3\xa9", {key_other}},          // Alt+é in UTF-8
+        {"\x1b[", {key_other}},                 // Alt+[ on its own
+        {"\x1bO", {key_other}},                 // Alt+O on its own
+        {"\x1b[1;2P", {key_other}},             // Shift+F1
+        {"\x1b[23~a", {key_other, 'a'}},        // F11
+        {"\x1b\x1b[A", {key_other}},            // Alt+Up
+        {"\x1b\x1b", {key_esc, key_esc}},       // Esc twice
+        {"\x1b[\x1b", {key_other, key_esc}},    // Alt+[ then Esc
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << &c.bytes[1];
+}
+
+TEST(KeyDecoder, NonAsciiInput) {
+    // UTF-8 characters of code page 437 give its byte, others 255 once.
+    EXPECT_EQ(decode("\xc3\xa9\xe2\x95\x94\xe2\x82\xac"), (std::vector<int>{0x82, 0xC9, key_other}));
+    // A broken or cut-off character is one 255.
+    EXPECT_EQ(decode("\xc3" "a"), (std::vector<int>{key_other, 'a'}));
+    EXPECT_EQ(decode("\xe2\x95"), (std::vector<int>{key_other}));
+    // Without UTF-8 every upper byte is a key of its own.
+    EXPECT_EQ(decode("\xc3\xa9", false), (std::vector<int>{key_other, key_other}));
+}
+
+TEST(KeyDecoder, ACharacterSplitWithinTheTimeoutIsWaitedFor) {
+    key_decoder decoder(bindings_of({}), true);
+    decoder.push(0xc3, 0);
+    EXPECT_EQ(decoder.next(10), 0);
+    decoder.push(0xa9, 10);
+    EXPECT_EQ(decoder.next(10), 0x82);
+}
+
+}  // namespace
+}  // namespace harnex

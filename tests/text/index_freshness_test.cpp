@@ -1,0 +1,40 @@
+// Every shipped index must be what the index tool makes of its text today.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "text/index_builder.h"
+
+namespace harnex {
+namespace {
+
+using testing::data_path;
+using testing::read_file;
+
+// hookup.x is generated with hookup.txt and checked by the generator's test.
+constexpr const char* indexed_texts[] = {"nullmodm.txt", "blurbs.txt"};
+
+TEST(index_freshness, shipped_indexes_match_their_texts) {
+    for (const char* name : indexed_texts) {
+        std::filesystem::path text_path = data_path(name);
+        std::filesystem::path index_path = text_path;
+        index_path.replace_extension(".x");
+        if (!std::filesystem::exists(text_path)) {
+            EXPECT_FALSE(std::filesystem::exists(index_path)) << index_path << " has no text";
+            continue;
+        }
+        std::vector<index_entry> entries;
+        std::string error;
+        ASSERT_TRUE(find_sections(read_file(text_path), entries, error)) << name << ": " << error;
+        EXPECT_FALSE(entries.empty()) << name << " marks no sections";
+        ASSERT_TRUE(std::filesystem::exists(index_path)) << index_path << " is missing";
+        EXPECT_EQ(read_file(index_path), encode_index(entries))
+            << index_path << " is stale: rebuild it with tools/make_index " << text_path;
+    }
+}
+
+}  // namespace
+}  // namespace harnex
