@@ -44,10 +44,12 @@ pin_role role_of(int pin, unsigned possible, bool sends_on_3, bool peripheral) {
     if (pin == 2 || pin == 3) return pin_role::data;
     if (possible == letter_f) return pin_role::output;
     if (possible == letter_t) return pin_role::input;
-    const standard_role standard = standard_role_of(pin, sends_on_3, peripheral);
-    if (standard == standard_role::output && (possible & letter_f)) return pin_role::maybe_output;
-    if (standard == standard_role::input && (possible & letter_t)) return pin_role::maybe_input;
-    return pin_role::unused;
+    if (possible == letter_blank || possible == letter_other) return pin_role::unused;
+    switch (standard_role_of(pin, sends_on_3, peripheral)) {
+        case standard_role::output: return pin_role::maybe_output;
+        case standard_role::input: return pin_role::maybe_input;
+        default: return pin_role::unused;
+    }
 }
 
 // What the records that classify as one code have in common.

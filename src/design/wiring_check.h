@@ -2,11 +2,12 @@
 // devices' pins.
 //
 // A pin whose letter is the same for every device of a code is taken as
-// given ("F" an output, "T" an input). Any other pin keeps the role it has on
-// a standard port of the device's kind, narrowed by what the code allows: on
-// a side that sends on pin 2, pins 5, 6, 8 and 22 may be inputs and 4 and 20
-// may be outputs; on a side that sends on pin 3 the reverse; on a printer or
-// terminal, 11, 19 and 25 may be busy outputs. Pins 1 and 7 are grounds.
+// given ("F" an output, "T" an input, a blank unused). Any other pin keeps the
+// role it has on a standard port of the device's kind: on a side that sends
+// on pin 2, pins 5, 6, 8 and 22 may be inputs and 4 and 20 may be outputs; on
+// a side that sends on pin 3 the reverse; on a printer or terminal, 11, 19
+// and 25 may be busy outputs. Pins 1 and 7 are grounds. A computer is paced
+// over its handshake inputs among pins 4, 5, 6, 8, 11, 19 and 20.
 //
 // An error is a cable that is wrong for every device with the two codes; a
 // warning one that is wrong for some of them.

@@ -38,6 +38,8 @@ form_texts form_buffer;
 // Field 59: C computer, M modem, P printer, T terminal. Not stored.
 char device_type[2];
 
+}  // namespace
+
 // Row and column count from 1; links name fields, 0 keeping the current one.
 constexpr std::array<form_field, form_field_count> form_fields = {{
     { 1, 10, 30,  0,  2,  0,  0, form_buffer.company},  // 1 company
@@ -100,6 +102,9 @@ constexpr std::array<form_field, form_field_count> form_fields = {{
     {20,  8, 50, 57,  0,  0, 59, form_buffer.note2},  // 58 note 2
     {20, 67,  1, 57,  0, 58,  0, device_type},  // 59 device type
 }};
+
+namespace {
+
 
 constexpr bool links_and_places_valid() {
     for (const form_field& field : form_fields) {

@@ -1,6 +1,8 @@
 // Main-menu choice 2: the entry form for a new device.
 #pragma once
 
+#include <array>
+
 #include "devices/record.h"
 
 namespace harnex {
@@ -12,6 +14,10 @@ struct form_field {
     int up, down, left, right;
     char* buffer;
 };
+
+// The 59 fields in order: company, product, port, each pin's abbreviation
+// and direction letter, flow control, XON, ACK, two notes, device type.
+extern const std::array<form_field, form_field_count> form_fields;
 
 // 0 when left with Esc or Ctrl+C; otherwise after the insertion was tried.
 int enter_device();

@@ -11,7 +11,9 @@ void headless_console::push_text(std::string_view text) {
     for (char c : text) keys_.push_back(static_cast<unsigned char>(c));
 }
 
+// A blocking read skips pauses: they only matter to waits that can time out.
 int headless_console::read_key() {
+    while (!keys_.empty() && keys_.front() == no_key) keys_.pop_front();
     if (keys_.empty()) throw keys_exhausted();
     int key = keys_.front();
     keys_.pop_front();
@@ -20,13 +22,16 @@ int headless_console::read_key() {
 
 int headless_console::poll_key() {
     if (keys_.empty()) return 0;
-    return read_key();
+    int key = keys_.front();
+    keys_.pop_front();
+    return key;
 }
 
-// A timed wait takes the next key at once; with none left the whole time
-// passes and nothing comes.
+// A timed wait takes the next key at once; at a pause, or with no key left,
+// the whole time passes and nothing comes.
 int headless_console::wait_key(int milliseconds) {
-    if (keys_.empty()) {
+    if (keys_.empty() || keys_.front() == no_key) {
+        if (!keys_.empty()) keys_.pop_front();
         waited_ += milliseconds;
         return 0;
     }

@@ -23,7 +23,10 @@ class headless_console final : public console_backend {
 public:
     explicit headless_console(int mode = mode_colour_text) : mode_(mode) {}
 
-    // Queue key codes, or each byte of a text as a key.
+    // A queued pause: the next timed wait or poll passes without a key.
+    static constexpr int no_key = 0;
+
+    // Queue key codes (or pauses), or each byte of a text as a key.
     void push_keys(std::initializer_list<int> keys);
     void push_text(std::string_view text);
     std::size_t keys_left() const { return keys_.size(); }
