@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
             {"insert at the end", make_record("ZZ last")},
         };
         for (const auto& [operation, record] : insertions)
-            row(operation, measure(repetitions, restore, [&] { db_insert_record(record); }));
+            row(operation,
+                measure(repetitions, restore, [&record = record] { db_insert_record(record); }));
 
         write_bytes("database.dat", bytes);
         auto pick = [&](const std::vector<int>& keys) {

@@ -118,7 +118,8 @@ int compare_keys(const sort_key& a, const sort_key& b) {
 
 // Takes the exclusive lock on database.dat. When another copy of the
 // program replaced the file while this one waited, the new file is opened
-// (which drops the lock on the old one) and locked instead.
+// (which drops the lock on the old one) and locked instead. Where the file
+// system has no locks, the insertion goes on without one.
 bool lock_current_database() {
     for (;;) {
         if (!database_ready()) return false;
@@ -133,7 +134,8 @@ bool lock_current_database() {
     }
 }
 
-// The new contents of database.dat beside it; removed unless renamed into place.
+// The new contents of database.dat beside it, written through a 64 KiB
+// buffer; removed unless renamed into place.
 class replacement_file {
 public:
     replacement_file() : fd_(::mkostemp(name_, O_CLOEXEC)) {}
@@ -146,29 +148,50 @@ public:
 
     bool is_open() const { return fd_.is_open(); }
     int fd() const { return fd_.get(); }
-    // Flushes the contents to the disk, closes the file and puts it in
-    // place of database.dat.
+
+    bool put(const void* data, std::size_t size) {
+        const char* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            std::size_t part = std::min(size, buffer.size() - buffered_);
+            std::memcpy(buffer.data() + buffered_, bytes, part);
+            buffered_ += part;
+            bytes += part;
+            size -= part;
+            if (buffered_ == buffer.size() && !flush()) return false;
+        }
+        return true;
+    }
+
+    bool flush() {
+        bool written = write_all(fd_.get(), buffer.data(), buffered_);
+        buffered_ = 0;
+        return written;
+    }
+
+    // Writes out the buffer, flushes the file to the disk, closes it and
+    // puts it in place of database.dat.
     bool commit() {
-        if (::fsync(fd_.get()) != 0 || !fd_.close()) return false;
+        if (!flush() || ::fsync(fd_.get()) != 0 || !fd_.close()) return false;
         renamed_ = std::rename(name_, database_name) == 0;
         return renamed_;
     }
 
 private:
+    static inline std::array<char, 64 * 1024> buffer;
     char name_[24] = "database.dat.new-XXXXXX";
     file_descriptor fd_;
+    std::size_t buffered_ = 0;
     bool renamed_ = false;
 };
 
 // Copies records first to end - 1 of the database into the file, one cache
 // window at a time.
-const char* copy_records(int fd, int first, int end) {
+const char* copy_records(replacement_file& out, int first, int end) {
     while (first < end) {
         const device_record* run = db_get_record(first);
         if (run == nullptr) return seek_error;
         int records = std::min(cache_end, end) - first;
-        if (!write_all(fd, run, static_cast<std::size_t>(records) * record_size))
-            return move_disk_full;
+        if (!out.put(run, static_cast<std::size_t>(records) * record_size)) return move_disk_full;
         first += records;
     }
     return nullptr;
@@ -194,9 +217,12 @@ const char* insert_locked(const device_record& record) {
     if (::fstat(db_file.get(), &old_file) != 0) return seek_error;
     replacement_file out;
     if (!out.is_open() || ::fchmod(out.fd(), old_file.st_mode & 07777) != 0) return move_disk_full;
-    if (const char* failure = copy_records(out.fd(), 0, place)) return failure;
+    // The new record is written by itself, so that a failure can be told
+    // from one while copying the others.
+    if (const char* failure = copy_records(out, 0, place)) return failure;
+    if (!out.flush()) return move_disk_full;
     if (!write_all(out.fd(), &record, record_size)) return new_record_disk_full;
-    if (const char* failure = copy_records(out.fd(), place, count)) return failure;
+    if (const char* failure = copy_records(out, place, count)) return failure;
     if (!out.commit()) return move_disk_full;
     sync_folder();
     return open_database() ? nullptr : reopen_error;

@@ -37,6 +37,24 @@ constexpr std::array<const char*, 10> main_menu_items = {
     "ESC        Exit Program",
 };
 
+// What each main-menu choice runs; the choice after the last one ends the
+// program. The text cursor shows only while the entry form runs.
+constexpr std::array<void (*)(), 9> menu_operations = {
+    [] { show_device(); },
+    [] {
+        con_show_cursor();
+        enter_device();
+        con_hide_cursor();
+    },
+    [] { design_cable(); },
+    [] { show_null_modem_pages(); },
+    [] { show_reference_text("rs232.txt", 5); },
+    [] { show_reference_text("centron.txt", 6); },
+    [] { show_reference_text("ibmpara.txt", 7); },
+    [] { show_reference_text("mod2db25.txt", 8); },
+    [] { show_blurbs(0); },
+};
+
 int menu_current = 1;
 
 void draw_item(const char* const* items, int index, int column, int top_row, bool highlighted) {
@@ -111,41 +129,8 @@ int main_menu() {
 
 int dispatch_choice(int choice) {
     win_putc(main_window, 12);
-    switch (choice) {
-    case 0:
-        show_device();
-        break;
-    case 1:
-        con_show_cursor();
-        enter_device();
-        con_hide_cursor();
-        break;
-    case 2:
-        design_cable();
-        break;
-    case 3:
-        show_null_modem_pages();
-        break;
-    case 4:
-        show_reference_text("rs232.txt", 5);
-        break;
-    case 5:
-        show_reference_text("centron.txt", 6);
-        break;
-    case 6:
-        show_reference_text("ibmpara.txt", 7);
-        break;
-    case 7:
-        show_reference_text("mod2db25.txt", 8);
-        break;
-    case 8:
-        show_blurbs(0);
-        break;
-    case 9:
-        return 0;
-    default:
-        break;
-    }
+    if (choice < 0 || choice >= static_cast<int>(menu_operations.size())) return 0;
+    menu_operations[choice]();
     return 1;
 }
 

@@ -32,7 +32,7 @@ char* trim_blanks(char* text) {
 
 char* upcase_copy(char* destination, const char* source, int n) {
     char* out = destination;
-    while (*source != '\0' && n != 0) {
+    while (n != 0 && *source != '\0') {
         *out++ = upcase_char(*source++);
         --n;
     }

@@ -24,7 +24,7 @@ protected:
     void write_numbered(int count) {
         records.clear();
         for (int i = 0; i < count; ++i) {
-            char company[16], product[16];
+            char company[24], product[24];
             std::snprintf(company, sizeof company, "Company %02d", i);
             std::snprintf(product, sizeof product, "Product %02d", i);
             records.push_back(make_record(company, product, "COM1"));
