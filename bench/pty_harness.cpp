@@ -249,7 +249,7 @@ int move_bytes(const pen_state& at, int row, int column) {
         vertical = std::min(counted_bytes(distance), 3 + (row == 0 ? 0 : digits(row + 1)));
         if (row > at.row) vertical = std::min(vertical, distance);
     }
-    // A move up or down also ends a pending wrap.
+    // Any move ends a pending wrap; staying on its row and column still takes one.
     int horizontal = 0;
     if (column != at.column || (at.wrap_pending && row == at.row)) {
         int distance = std::abs(column - at.column);
@@ -563,11 +563,18 @@ struct options {
 constexpr std::string_view program_title = "Cable Designer";
 constexpr std::string_view floor_title = "minimal frame ready";
 
-void print_ratio_row(const char* what, double harnex, double floor, const char* unit) {
-    std::printf("| %s | %.1f %s | %.1f %s | %.2f |\n", what, harnex, unit, floor, unit, harnex / floor);
+struct spread {
+    double median;
+    double least;
+    double most;
+};
+
+spread spread_of(const std::vector<double>& values) {
+    return {median(values), *std::min_element(values.begin(), values.end()),
+            *std::max_element(values.begin(), values.end())};
 }
 
-double startup_ms(const options& opts, const std::string& program, std::string_view title) {
+spread startup_ms(const options& opts, const std::string& program, std::string_view title) {
     std::vector<double> times;
     for (int run = 0; run < opts.runs; ++run) {
         work_folder folder(opts.data);
@@ -576,17 +583,19 @@ double startup_ms(const options& opts, const std::string& program, std::string_v
         times.push_back(session.milliseconds_to_last_output());
         session.finish(true);
     }
-    return median(times);
+    return spread_of(times);
 }
 
 void measure_startup(const options& opts) {
-    double harnex = startup_ms(opts, opts.program, program_title);
-    double floor = startup_ms(opts, opts.floor, floor_title);
+    spread harnex = startup_ms(opts, opts.program, program_title);
+    spread floor = startup_ms(opts, opts.floor, floor_title);
     std::printf("\n### Start-up to the first complete frame\n\n");
-    std::printf("Median of %d runs each; the frame is complete at the last byte before %d ms of quiet.\n\n",
+    std::printf("Median of %d runs each (least and most in brackets); the frame is complete at the\n"
+                "last byte before %d ms of quiet.\n\n",
                 opts.runs, opts.quiet_ms);
     std::printf("| measure | harnex | minimal ncurses | ratio |\n|---|---|---|---|\n");
-    print_ratio_row("start-up to first frame", harnex, floor, "ms");
+    std::printf("| start-up to first frame | %.1f ms (%.1f-%.1f) | %.1f ms (%.1f-%.1f) | %.2f |\n", harnex.median,
+                harnex.least, harnex.most, floor.median, floor.least, floor.most, harnex.median / floor.median);
 }
 
 struct key_step {
@@ -598,9 +607,16 @@ struct key_step {
 
 struct key_figure {
     const char* label;
+    int cells_changed;
     std::vector<double> written;
     std::vector<double> least;
 };
+
+int cells_changed(const screen& before, const screen& after) {
+    int changed = 0;
+    for (std::size_t i = 0; i < before.cells.size(); ++i) changed += before.cells[i] != after.cells[i];
+    return changed;
+}
 
 // One whole session: start-up, the picker, help, the entry form, exit. The
 // measured keys' bytes are added to the figures; returns the peak memory.
@@ -635,7 +651,7 @@ long harnex_session(const options& opts, std::vector<key_figure>& figures) {
         screen after = session.snapshot();
         int least = least_bytes(before, after);
         if (least == 0) throw std::runtime_error(std::string(step.label) + ": the screen did not change");
-        if (figures.size() <= measured) figures.push_back({step.label, {}, {}});
+        if (figures.size() <= measured) figures.push_back({step.label, cells_changed(before, after), {}, {}});
         figures[measured].written.push_back(static_cast<double>(written));
         figures[measured].least.push_back(least);
         ++measured;
@@ -667,20 +683,24 @@ void measure_sessions(const options& opts, bool keys, bool memory) {
         std::printf("Median of %d sessions; bytes read until %d ms of quiet after the key, against the\n"
                     "least an xterm-like terminal needs for the cells that changed.\n\n",
                     opts.sessions, opts.quiet_ms);
-        std::printf("| key | written | least | ratio |\n|---|---|---|---|\n");
+        std::printf("| key | cells changed | bytes written | least bytes | ratio |\n|---|---|---|---|---|\n");
         for (const key_figure& figure : figures) {
             double written = median(figure.written);
             double least = median(figure.least);
-            std::printf("| %s | %.0f | %.0f | %.2f |\n", figure.label, written, least, written / least);
+            std::printf("| %s | %d | %.0f | %.0f | %.2f |\n", figure.label, figure.cells_changed, written, least,
+                        written / least);
         }
     }
     if (memory) {
         std::printf("\n### Peak memory of a whole session\n\n");
-        std::printf("Median of %d sessions: ru_maxrss from wait4. Harnex: start-up, picker, help, entry\n"
-                    "form, exit; minimal ncurses: its one screen and a key.\n\n",
+        std::printf("Median of %d sessions (least and most in brackets): ru_maxrss from wait4. Harnex:\n"
+                    "start-up, picker, help, entry form, exit; minimal ncurses: its one screen and a key.\n\n",
                     opts.sessions);
         std::printf("| measure | harnex | minimal ncurses | ratio |\n|---|---|---|---|\n");
-        print_ratio_row("peak resident memory", median(harnex_peaks), median(floor_peaks), "KiB");
+        spread harnex = spread_of(harnex_peaks);
+        spread floor = spread_of(floor_peaks);
+        std::printf("| peak resident memory | %.0f KiB (%.0f-%.0f) | %.0f KiB (%.0f-%.0f) | %.2f |\n", harnex.median,
+                    harnex.least, harnex.most, floor.median, floor.least, floor.most, harnex.median / floor.median);
     }
 }
 

@@ -1,21 +1,39 @@
-// The blurb title reader on arbitrary blurbs.txt bytes, then the blurb menu.
-#include <string_view>
+// The blurb title reader on arbitrary blurbs.txt bytes, then each blurb, the
+// blurb menu and a random blurb, through an index built from the same text.
+#include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "screen/console.h"
 #include "shell/blurbs.h"
+#include "text/index_builder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace harnex;
     headless_console& console = fuzz::fresh_console();
-    fuzz::write_file("blurbs.txt", std::string_view(reinterpret_cast<const char*>(data), size));
-    if (load_blurbs() == 0) return 0;
-    // Pick the last title through the menu, read it, and leave.
-    console.push_keys({key_up, key_enter, 'x', key_esc});
+    std::string_view text = fuzz::as_text(data, size);
+    fuzz::write_file("blurbs.txt", text);
+    // A text whose sections do not index leaves an empty index: no blurb found.
+    std::vector<index_entry> entries;
+    std::string error;
+    fuzz::write_file("blurbs.x", find_sections(text, entries, error) ? encode_index(entries) : "");
+
+    int count = load_blurbs();
+    fuzz::check(count >= 0 && count <= 10, "the number of titles");
+    if (count == 0) return 0;
     try {
+        for (int n = 1; n <= count; ++n) {
+            console.push_keys({'x'});
+            show_blurb(n);
+        }
+        // Down to the last item, the return item, then back up to a title.
+        for (int n = 0; n <= count; ++n) console.push_keys({key_down});
+        console.push_keys({key_up, key_enter, 'x'});
         show_blurbs(0);
+        console.push_keys({'x'});
         show_blurbs(1);
     } catch (const keys_exhausted&) {
+        fuzz::check(false, "a blurb waited for more than one key");
     }
     return 0;
 }

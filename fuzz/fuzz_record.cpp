@@ -1,6 +1,7 @@
 // The classifiers, the picker and the device display on arbitrary records.
+// The whole input is database.dat; the bytes after the last whole record
+// are also the keys that move the picker's bar before Enter picks a record.
 #include <cstring>
-#include <string_view>
 
 #include "devices/database.h"
 #include "devices/display.h"
@@ -11,18 +12,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace harnex;
     headless_console& console = fuzz::fresh_console();
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (size >= record_size) {
+    std::size_t whole = size - size % record_size;
+    for (std::size_t at = 0; at < whole; at += record_size) {
         device_record record;
-        std::memcpy(&record, data, record_size);
+        std::memcpy(&record, data + at, record_size);
         classify_computer_config(record);
         classify_peripheral_config(record);
     }
-    fuzz::write_file("database.dat", bytes);
+    fuzz::write_file("database.dat", fuzz::as_text(data, size));
     if (!db_open()) return 0;
-    db_reset_cache();
-    // Jump around the list by letter, choose, and leave the display.
-    console.push_keys({'m', key_down, key_page_down, 'a', key_enter, 'x'});
+    fuzz::check(db_record_count() == static_cast<int>(whole / record_size), "the record count");
+    fuzz::push_key_bytes(console, data + whole, size - whole);
+    console.push_keys({key_enter, 'x'});
     try {
         show_device();
     } catch (const keys_exhausted&) {

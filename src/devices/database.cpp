@@ -5,6 +5,7 @@
 #include "devices/database.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,6 +203,25 @@ void sync_folder() {
     if (folder.is_open()) ::fsync(folder.get());
 }
 
+// Holds back the signals that end the program while it lives, so that a
+// kill during an insertion comes after the new file is in place or removed
+// and leaves no half-written file beside the database.
+class ending_signals_held {
+public:
+    ending_signals_held() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, number);
+        ::sigprocmask(SIG_BLOCK, &ending, &previous_);
+    }
+    ending_signals_held(const ending_signals_held&) = delete;
+    ending_signals_held& operator=(const ending_signals_held&) = delete;
+    ~ending_signals_held() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_;
+};
+
 // The insertion with the lock held: the message of its failure, or null.
 const char* insert_locked(const device_record& record) {
     const sort_key key = key_of(record);
@@ -264,6 +284,7 @@ void db_insert_record(const device_record& record) {
     db_reset_cache();
     const char* failure = reopen_error;
     if (lock_current_database()) {
+        ending_signals_held held;
         failure = insert_locked(record);
         // The lock goes with the old file's descriptor on success; after a
         // failure it is given up here, before the message waits for a key.

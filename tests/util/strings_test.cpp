@@ -43,6 +43,15 @@ TEST(strings_test, upcase_copy_terminates_only_when_source_ends_first) {
     }
 }
 
+// Record fields have no NUL: the copy must not look past the n-th byte
+// (AddressSanitizer reports the over-read).
+TEST(strings_test, upcase_copy_reads_no_further_than_n) {
+    const char field[3] = {'a', 'b', 'c'};
+    char copy[3];
+    upcase_copy(copy, field, 3);
+    EXPECT_EQ(std::string(copy, 3), "ABC");
+}
+
 TEST(strings_test, dup_string_copies_with_its_nul) {
     char* copy = dup_string("");
     EXPECT_STREQ(copy, "");

@@ -1,0 +1,66 @@
+// Generates data/hookup.txt and its index data/hookup.x from the wiring
+// source data/hookup.nets. Usage: hookup_gen [repository folder]
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "design/hookup_drawing.h"
+#include "text/index_builder.h"
+
+namespace {
+
+bool read_file(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    bytes = text.str();
+    return true;
+}
+
+bool write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string data = std::string(argc > 1 ? argv[1] : ".") + "/data/";
+    std::string source;
+    if (!read_file(data + "hookup.nets", source)) {
+        std::cerr << "hookup_gen: cannot read " << data << "hookup.nets\n";
+        return 1;
+    }
+    std::vector<harnex::wiring_diagram> diagrams;
+    std::string error;
+    if (!harnex::parse_hookup_nets(source, diagrams, error)) {
+        std::cerr << "hookup_gen: hookup.nets " << error << '\n';
+        return 1;
+    }
+    for (const harnex::wiring_diagram& diagram : diagrams) {
+        const std::vector<std::string> lines = harnex::draw_diagram(diagram);
+        bool fits = lines.size() <= harnex::diagram_height;
+        for (const std::string& line : lines) fits = fits && line.size() <= harnex::diagram_width;
+        if (!fits) {
+            std::fprintf(stderr, "hookup_gen: G%02d does not fit the screen\n", diagram.number);
+            return 1;
+        }
+    }
+    const std::string text = harnex::hookup_text(diagrams);
+    std::vector<harnex::index_entry> entries;
+    if (!harnex::find_sections(text, entries, error)) {
+        std::cerr << "hookup_gen: " << error << '\n';
+        return 1;
+    }
+    if (!write_file(data + "hookup.txt", text) ||
+        !write_file(data + "hookup.x", harnex::encode_index(entries))) {
+        std::cerr << "hookup_gen: cannot write into " << data << '\n';
+        return 1;
+    }
+    return 0;
+}
