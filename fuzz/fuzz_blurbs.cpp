@@ -7,6 +7,11 @@
 #include "screen/console.h"
 #include "shell/blurbs.h"
 #include "text/index_builder.h"
+#include "text/sections.h"
+
+namespace {
+void ignore_line(const char*) {}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace harnex;
@@ -17,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<index_entry> entries;
     std::string error;
     fuzz::write_file("blurbs.x", find_sections(text, entries, error) ? encode_index(entries) : "");
+    // The reader finds every section the index builder took in.
+    for (const index_entry& entry : entries)
+        fuzz::check(show_section("blurbs.txt", entry.key.c_str(), ignore_line) == 1,
+                    "an indexed section is found");
 
     int count = load_blurbs();
     fuzz::check(count >= 0 && count <= 10, "the number of titles");

@@ -59,6 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(answer == answer_buffer && length >= static_cast<std::size_t>(min_answer) &&
                         length <= static_cast<std::size_t>(max_answer),
                     "the answer is within its bounds");
+        // Everything the editor and its help wrote stays inside the window.
+        // (Keys running out leave the help's window open: no check then.)
+        const auto cells = con_screen_memory();
+        for (int row = 0; row < screen_rows; ++row)
+            for (int column = 0; column < screen_columns; ++column)
+                if (row < top - 1 || row > bottom + 1 || column < left - 1 || column > right + 1)
+                    fuzz::check(cells[static_cast<std::size_t>(row * screen_columns + column)] ==
+                                    blank_cell,
+                                "the screen outside the window is untouched");
     } catch (const keys_exhausted&) {
     }
     help_topic = 0;

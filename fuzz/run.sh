@@ -21,13 +21,16 @@ cmake --build "$build" --target fuzz_targets -j"$(( $(nproc) > 8 ? 8 : $(nproc) 
 work="$(mktemp -d /tmp/harnex-fuzz-run-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 findings="$build/fuzz-findings"
+# A smaller quarantine than the default keeps six targets at once well
+# within the memory of a CI machine.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=64}"
 
 run_target() {
   local target="$1" name corpus regressions
   name="$(basename "$target")"
   corpus="$work/$name/corpus"
   mkdir -p "$corpus" "$findings/$name"
-  cp "$root/fuzz/corpus/$name/"* "$corpus/"
+  if [ -d "$root/fuzz/corpus/$name" ]; then cp "$root/fuzz/corpus/$name/"* "$corpus/"; fi
   # New inputs go into the first folder only: the copy, never the sources.
   regressions=()
   if [ -d "$root/fuzz/regressions/$name" ]; then regressions=("$root/fuzz/regressions/$name"); fi

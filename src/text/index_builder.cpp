@@ -1,6 +1,8 @@
 // Finds the marked sections of an indexed text file and encodes its index.
 #include "text/index_builder.h"
 
+#include <utility>
+
 namespace harnex {
 namespace {
 
@@ -23,6 +25,12 @@ std::string_view without_line_end(std::string_view line) {
 
 bool find_sections(std::string_view text, std::vector<index_entry>& entries, std::string& error) {
     entries.clear();
+    // A failure leaves no entries behind, only the error.
+    auto fail = [&](std::string message) {
+        entries.clear();
+        error = std::move(message);
+        return false;
+    };
     std::string open_key;
     std::size_t position = 0;
     int line_number = 0;
@@ -34,16 +42,12 @@ bool find_sections(std::string_view text, std::vector<index_entry>& entries, std
         if (open_key.empty()) {
             if (line.starts_with(open_marker)) {
                 std::string_view key = line.substr(open_marker.size());
-                if (!valid_key(key)) {
-                    error = "line " + std::to_string(line_number) + ": bad section key";
-                    return false;
-                }
+                if (!valid_key(key))
+                    return fail("line " + std::to_string(line_number) + ": bad section key");
                 for (const index_entry& entry : entries)
-                    if (entry.key == key) {
-                        error = "line " + std::to_string(line_number) + ": section " +
-                                std::string(key) + " repeated";
-                        return false;
-                    }
+                    if (entry.key == key)
+                        return fail("line " + std::to_string(line_number) + ": section " +
+                                    std::string(key) + " repeated");
                 open_key = key;
                 entries.push_back({open_key, static_cast<unsigned long>(end)});
             }
@@ -51,16 +55,12 @@ bool find_sections(std::string_view text, std::vector<index_entry>& entries, std
                    line.substr(1, open_key.size()) == open_key) {
             open_key.clear();
         } else if (line.starts_with(open_marker)) {
-            error = "line " + std::to_string(line_number) + ": section " + open_key +
-                    " is not ended before the next one begins";
-            return false;
+            return fail("line " + std::to_string(line_number) + ": section " + open_key +
+                        " is not ended before the next one begins");
         }
         position = end;
     }
-    if (!open_key.empty()) {
-        error = "section " + open_key + " is never ended";
-        return false;
-    }
+    if (!open_key.empty()) return fail("section " + open_key + " is never ended");
     return true;
 }
 

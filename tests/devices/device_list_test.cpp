@@ -42,7 +42,7 @@ TEST(device_list_test, rejects_bad_blocks) {
         "company: a\npin 26: TD F\n",
         "company: a\npin 2: XYZQ F\n",
         "company: a\npin 2: TD X\n",
-        "company: " "0123456789012345678901234567890\n",  // 31 characters
+        "company: 0123456789012345678901234567890\n",  // 31 characters
         "colour: red\n",
         "no colon here\n",
     };

@@ -137,6 +137,7 @@ TEST_F(sections_test, builder_rejects_badly_marked_texts) {
         std::string error;
         EXPECT_FALSE(find_sections(crlf(text), entries, error)) << text;
         EXPECT_FALSE(error.empty()) << text;
+        EXPECT_TRUE(entries.empty()) << text;
     }
 }
 
