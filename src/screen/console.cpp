@@ -46,6 +46,24 @@ void copy_row(int from_row, int to_row, int left, int right) {
               screen_memory.begin() + to_row * screen_columns + left);
 }
 
+// Scrolls the rows of the area up or down by the number of lines; the rows
+// that come in are blank in the current attribute. 0 lines, or as many as
+// the area has, blanks it all.
+void scroll_area(int lines, rectangle area, bool up) {
+    if (area.top > area.bottom || area.left > area.right) return;
+    int height = area.bottom - area.top + 1;
+    if (lines <= 0 || lines >= height) lines = height;
+    cell blank = make_cell(' ', state.attribute);
+    for (int step = 0; step < height; ++step) {
+        int row = up ? area.top + step : area.bottom - step;
+        int source = up ? row + lines : row - lines;
+        if (source >= area.top && source <= area.bottom)
+            copy_row(source, row, area.left, area.right);
+        else
+            fill_row(row, area.left, area.right, blank);
+    }
+}
+
 void present() {
     if (backend != nullptr)
         backend->present(screen_memory, cursor_row, cursor_column, cursor_visible);
@@ -117,31 +135,11 @@ void con_write_cell(int row, int column, int character) {
 }
 
 void con_scroll_up(int lines, int top, int left, int bottom, int right) {
-    rectangle area = clip(top, left, bottom, right);
-    if (area.top > area.bottom || area.left > area.right) return;
-    int height = area.bottom - area.top + 1;
-    if (lines <= 0 || lines >= height) lines = height;
-    cell blank = make_cell(' ', state.attribute);
-    for (int row = area.top; row <= area.bottom; ++row) {
-        if (row + lines <= area.bottom)
-            copy_row(row + lines, row, area.left, area.right);
-        else
-            fill_row(row, area.left, area.right, blank);
-    }
+    scroll_area(lines, clip(top, left, bottom, right), true);
 }
 
 void con_scroll_down(int lines, int top, int left, int bottom, int right) {
-    rectangle area = clip(top, left, bottom, right);
-    if (area.top > area.bottom || area.left > area.right) return;
-    int height = area.bottom - area.top + 1;
-    if (lines <= 0 || lines >= height) lines = height;
-    cell blank = make_cell(' ', state.attribute);
-    for (int row = area.bottom; row >= area.top; --row) {
-        if (row - lines >= area.top)
-            copy_row(row - lines, row, area.left, area.right);
-        else
-            fill_row(row, area.left, area.right, blank);
-    }
+    scroll_area(lines, clip(top, left, bottom, right), false);
 }
 
 void con_bell() {

@@ -5,7 +5,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 keyview=$E2E_BUILD/tools/keyview
-[ -x "$keyview" ] || e2e_fail "keyview is not built: $keyview"
+e2e_need_built tools/keyview
 
 # Glyphs: Unicode on UTF-8; in the C locale only ASCII, frames drawn with
 # the terminal's line-drawing set (shift out, ^N, in the attribute capture).

@@ -6,8 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 harnex=$E2E_BUILD/harnex
 make_index=$E2E_BUILD/tools/make_index
-[ -x "$harnex" ] || e2e_fail "harnex is not built: $harnex"
-[ -x "$make_index" ] || e2e_fail "make_index is not built: $make_index"
+e2e_need_built harnex tools/make_index
 
 work=$E2E_TMP/work
 mkdir -p "$work"

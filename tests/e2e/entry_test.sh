@@ -5,7 +5,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 harnex=$E2E_BUILD/harnex
-[ -x "$harnex" ] || e2e_fail "harnex is not built: $harnex"
+e2e_need_built harnex
 
 work=$E2E_TMP/work
 mkdir -p "$work"

@@ -6,14 +6,12 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 harnex=$E2E_BUILD/harnex
-[ -x "$harnex" ] || e2e_fail "harnex is not built: $harnex"
+e2e_need_built harnex
 command -v perl >/dev/null || e2e_fail "perl is needed to build the large database"
 
 data=$E2E_TMP/data
 work=$E2E_TMP/work
-mkdir -p "$data"
-cp "$E2E_SOURCE"/data/* "$data"/ || e2e_fail "cannot copy the data files"
-rm -f "$data"/*.nets "$data/devices.txt"
+e2e_copy_data "$data"
 
 # 20,000 records, the shipped ones over and over under the companies
 # "Maker 00000" on, so still sorted: large enough that storing a record

@@ -5,7 +5,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 keyview=$E2E_BUILD/tools/keyview
-[ -x "$keyview" ] || e2e_fail "keyview is not built: $keyview"
+e2e_need_built tools/keyview
 
 # tmux key name and the key code it must give.
 keys=(

@@ -195,6 +195,23 @@ e2e_resize() {
 }
 
 # e2e_fail MESSAGE: ends the test as failed, showing the pane.
+# e2e_need_built PROGRAM...: fails unless each program (harnex, tools/keyview,
+# ...) is built in $E2E_BUILD.
+e2e_need_built() {
+    local program
+    for program in "$@"; do
+        [ -x "$E2E_BUILD/$program" ] || e2e_fail "$program is not built: $E2E_BUILD/$program"
+    done
+}
+
+# e2e_copy_data DIR: the files the program ships into DIR (the sources of
+# the generated files left out).
+e2e_copy_data() {
+    mkdir -p "$1"
+    cp "$E2E_SOURCE"/data/* "$1"/ || e2e_fail "cannot copy the data files"
+    rm -f "$1"/*.nets "$1/devices.txt"
+}
+
 e2e_fail() {
     echo "FAIL: $*" >&2
     echo "---- pane ----" >&2

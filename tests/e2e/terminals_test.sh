@@ -6,12 +6,10 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 harnex=$E2E_BUILD/harnex
-[ -x "$harnex" ] || e2e_fail "harnex is not built: $harnex"
+e2e_need_built harnex
 
 work=$E2E_TMP/work
-mkdir -p "$work"
-cp "$E2E_SOURCE"/data/* "$work"/ || e2e_fail "cannot copy the data files"
-rm -f "$work"/*.nets "$work/devices.txt"
+e2e_copy_data "$work"
 
 # key TERM CAPABILITY: sends what a TERM terminal sends for that key.
 key() {
