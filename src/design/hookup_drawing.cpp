@@ -35,8 +35,7 @@ int diagram_key(std::string_view word) {
 }
 
 bool parse_pin(std::string_view word, pin_ref& pin) {
-    if (word.size() < 2 || word.size() > 3 || (word[0] != 'L' && word[0] != 'R') ||
-        word[1] == '0')
+    if (word.size() < 2 || word.size() > 3 || (word[0] != 'L' && word[0] != 'R') || word[1] == '0')
         return false;
     int number = 0;
     for (char c : word.substr(1)) {
@@ -77,13 +76,13 @@ std::string parse_nets(const std::vector<std::string_view>& words, std::vector<n
 
 // Line-drawing characters of code page 437.
 constexpr char horizontal = '\xC4';
-constexpr char down_right = '\xDA';   // top-left corner
-constexpr char down_left = '\xBF';    // top-right corner
-constexpr char up_right = '\xC0';     // bottom-left corner
-constexpr char up_left = '\xD9';      // bottom-right corner
+constexpr char down_right = '\xDA';  // top-left corner
+constexpr char down_left = '\xBF';   // top-right corner
+constexpr char up_right = '\xC0';    // bottom-left corner
+constexpr char up_left = '\xD9';     // bottom-right corner
 constexpr char tee_down = '\xC2';
-constexpr char tee_left = '\xB4';     // joins from the left side
-constexpr char tee_right = '\xC3';    // joins towards the right side
+constexpr char tee_left = '\xB4';   // joins from the left side
+constexpr char tee_right = '\xC3';  // joins towards the right side
 
 // Columns of a drawing line (the screen adds 21): the left pin number ends
 // at column 1, its jumper bracket is at 4, the right bracket at 26, and the
@@ -105,10 +104,14 @@ void draw_net(const net& wires, std::vector<std::string>& lines) {
             line.replace(0, 2, number);
             line[3] = horizontal;
             char& bracket = line[left_bracket];
-            if (left.size() == 1) bracket = horizontal;
-            else if (row == 0) bracket = across ? tee_down : down_left;
-            else if (row + 1 == left.size()) bracket = up_left;
-            else bracket = tee_left;
+            if (left.size() == 1)
+                bracket = horizontal;
+            else if (row == 0)
+                bracket = across ? tee_down : down_left;
+            else if (row + 1 == left.size())
+                bracket = up_left;
+            else
+                bracket = tee_left;
         }
         if (row == 0 && across)
             std::fill(line.begin() + left_bracket + 1, line.begin() + right_bracket, horizontal);
@@ -118,10 +121,14 @@ void draw_net(const net& wires, std::vector<std::string>& lines) {
             line.replace(right_number, std::string_view(number).size(), number);
             line[right_bracket + 1] = horizontal;
             char& bracket = line[right_bracket];
-            if (right.size() == 1) bracket = horizontal;
-            else if (row == 0) bracket = across ? tee_down : down_right;
-            else if (row + 1 == right.size()) bracket = up_right;
-            else bracket = tee_right;
+            if (right.size() == 1)
+                bracket = horizontal;
+            else if (row == 0)
+                bracket = across ? tee_down : down_right;
+            else if (row + 1 == right.size())
+                bracket = up_right;
+            else
+                bracket = tee_right;
         }
         line.erase(line.find_last_not_of(' ') + 1);
         lines.push_back(line);

@@ -1,150 +1,112 @@
-// What a pin configuration code tells about a device's pins, worked out by
-// running the classifiers over every wiring of the pins they read, and the
-// check of a cable against two such profiles.
+// What a pin configuration code tells about a device's pins, and the check
+// of a cable against two such profiles.
 #include "design/wiring_check.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 #include "design/hookup_tables.h"
-#include "entry/classifier.h"
+#include "devices/record.h"
 
 namespace harnex {
 namespace {
-
-// The letters a pin may hold, as a set.
-enum letter_bits : unsigned { letter_t = 1, letter_f = 2, letter_blank = 4, letter_other = 8 };
-constexpr char letters[4] = {'T', 'F', ' ', 'N'};
-constexpr unsigned all_letters = 15;
 
 enum class standard_role { unused, output, input };
 
 standard_role standard_role_of(int pin, bool sends_on_3, bool peripheral) {
     switch (pin) {
         case 4:
-        case 20:
-            return sends_on_3 ? standard_role::input : standard_role::output;
+        case 20: return sends_on_3 ? standard_role::input : standard_role::output;
         case 5:
         case 6:
         case 8:
-        case 22:
-            return sends_on_3 ? standard_role::output : standard_role::input;
+        case 22: return sends_on_3 ? standard_role::output : standard_role::input;
         case 11:
         case 19:
-        case 25:
-            return peripheral ? standard_role::output : standard_role::unused;
-        default:
-            return standard_role::unused;
+        case 25: return peripheral ? standard_role::output : standard_role::unused;
+        default: return standard_role::unused;
     }
 }
 
-pin_role role_of(int pin, unsigned possible, bool sends_on_3, bool peripheral) {
-    if (pin == 1 || pin == 7) return pin_role::ground;
-    if (pin == 2 || pin == 3) return pin_role::data;
-    if (possible == letter_f) return pin_role::output;
-    if (possible == letter_t) return pin_role::input;
-    if (possible == letter_blank || possible == letter_other) return pin_role::unused;
-    switch (standard_role_of(pin, sends_on_3, peripheral)) {
-        case standard_role::output: return pin_role::maybe_output;
-        case standard_role::input: return pin_role::maybe_input;
-        default: return pin_role::unused;
-    }
-}
-
-// What the records that classify as one code have in common.
-struct code_summary {
-    bool sends_on_3 = false;
-    unsigned flows = 0;                 // bit i: flow_values[i] occurs
-    std::array<unsigned, 26> possible{};  // letters each pin may hold
+struct code_letters {
+    const char* code;
+    bool sends_on_3;    // its devices send on pin 3 (pin 2 not "F" and pin 3 not "T")
+    const char* fixed;  // the letters every device of the code has, as "4F 5_ 20T"
+    int flow;           // the FLOW CTRL value every device of the code has, else -1
 };
 
-// The flow values that a peripheral rule names, and one that none names.
-constexpr int flow_values[] = {0, 4, 11, 19, 20, 25, 7};
+// What the classifier rules leave every device of each code with; a blank
+// is written "_".
+constexpr code_letters fixed_letters[] = {
+    {"C01", false, "4F 20F", -1},
+    {"C02", true, "11T 19_ 20T", -1},
+    {"C03", true, "8T", -1},
+    {"C04", false, "4F 20T", -1},
+    {"C05", false, "4F 20_", -1},
+    {"C06", true, "5_ 6_ 8_", -1},
+    {"C07", false, "4_ 20F", -1},
+    {"C08", false, "4F 5_ 6_ 8_ 20F", -1},
+    {"C09", true, "20T", -1},
+    {"C10", true, "", -1},
+    {"C11", false, "4F 6_ 20F", -1},
+    {"C12", true, "4_ 5_ 6_ 8_ 20T", -1},
+    {"C13", true, "5T 6_ 8_", -1},
+    {"C14", true, "11_ 19_ 20T", -1},
+    {"C15", true, "5T 8T", -1},
+    {"C16", true, "1T 2T 3F 4F 6T 7F 8T", -1},
+    {"P01", false, "19F 20F", 19},
+    {"P02", false, "4F 5T", 0},
+    {"P03", false, "4F 20F", 20},
+    {"P04", false, "11F 20F", 11},
+    {"P05", false, "11F 20F", 11},
+    {"P06", false, "20F", -1},
+    {"P07", false, "4_ 11F 20F", 11},
+    {"P08", false, "4F 8_ 11_ 19_ 20F", 20},
+    {"P09", false, "4F 20F", 4},
+    {"P10", false, "4F 20F", 0},
+    {"P11", false, "20F", 20},
+    {"P12", false, "4F 5T", 4},
+    {"P13", false, "5_ 8_ 19F 20F", 19},
+    {"P14", true, "4_ 5_ 6_ 8F 20_", -1},
+    {"P15", false, "4F 5T 6T 8T 20F 25F", 25},
+};
 
-device_record blank_record() {
-    device_record r;
-    std::memset(&r, ' ', sizeof r);
-    r.config_end = 0;
-    for (pin_entry& p : r.pins) p.zero = 0;
-    return r;
-}
-
-// Runs a classifier over every letter on each pin it reads (and, for
-// peripherals, each flow value) and records what each code allows.
-template <std::size_t codes>
-std::array<code_summary, codes> summarise(const char* (*classify)(const device_record&),
-                                          const std::vector<int>& read_pins, bool peripheral) {
-    std::array<code_summary, codes> summaries{};
-    device_record r = blank_record();
-    const std::size_t flow_count = peripheral ? std::size(flow_values) : 1;
-    std::vector<std::size_t> letter(read_pins.size());
-    for (std::size_t flow = 0; flow < flow_count; ++flow) {
-        std::memset(r.flow_control, ' ', sizeof r.flow_control);
-        if (peripheral) {
-            char text[12];
-            const int length = std::snprintf(text, sizeof text, "%d", flow_values[flow]);
-            std::memcpy(r.flow_control, text, static_cast<std::size_t>(length));
-        }
-        std::fill(letter.begin(), letter.end(), 0);
-        for (;;) {
-            for (std::size_t i = 0; i < read_pins.size(); ++i)
-                r.pins[read_pins[i] - 1].direction = letters[letter[i]];
-            const char* code = classify(r);
-            if (std::strcmp(code, "call") != 0) {
-                code_summary& s = summaries[static_cast<std::size_t>(std::atoi(code + 1) - 1)];
-                s.sends_on_3 = !(pin_direction(r, 2) == 'F' || pin_direction(r, 3) == 'T');
-                s.flows |= 1U << flow;
-                for (std::size_t i = 0; i < read_pins.size(); ++i)
-                    s.possible[static_cast<std::size_t>(read_pins[i])] |= 1U << letter[i];
-            }
-            std::size_t i = 0;
-            while (i < read_pins.size() && ++letter[i] == 4) letter[i++] = 0;
-            if (i == read_pins.size()) break;
+code_profile profile_from(const code_letters& letters) {
+    code_profile profile;
+    profile.sends_on_3 = letters.sends_on_3;
+    const bool peripheral = letters.code[0] == 'P';
+    for (int pin = 1; pin <= pin_count; ++pin) {
+        switch (standard_role_of(pin, letters.sends_on_3, peripheral)) {
+            case standard_role::output: profile.roles[pin] = pin_role::maybe_output; break;
+            case standard_role::input: profile.roles[pin] = pin_role::maybe_input; break;
+            default: profile.roles[pin] = pin_role::unused; break;
         }
     }
-    for (code_summary& s : summaries)
-        for (int pin = 1; pin <= pin_count; ++pin)
-            if (std::find(read_pins.begin(), read_pins.end(), pin) == read_pins.end())
-                s.possible[static_cast<std::size_t>(pin)] = all_letters;
-    return summaries;
-}
-
-code_profile profile_from(const code_summary& s, bool peripheral) {
-    code_profile profile;
-    profile.sends_on_3 = s.sends_on_3;
-    for (int pin = 1; pin <= pin_count; ++pin)
-        profile.roles[static_cast<std::size_t>(pin)] =
-            role_of(pin, s.possible[static_cast<std::size_t>(pin)], s.sends_on_3, peripheral);
-    // A busy output: one flow value for every device of the code, naming a
-    // pin that the code makes an output.
-    for (std::size_t i = 1; i < std::size(flow_values); ++i)
-        if (s.flows == 1U << i && profile.roles[static_cast<std::size_t>(flow_values[i])] ==
-                                      pin_role::output)
-            profile.busy_pin = flow_values[i];
+    for (const char* at = letters.fixed; *at;) {
+        char* end = nullptr;
+        const long pin = std::strtol(at, &end, 10);
+        const char letter = *end;
+        profile.roles[static_cast<std::size_t>(pin)] = letter == 'F'   ? pin_role::output
+                                                       : letter == 'T' ? pin_role::input
+                                                                       : pin_role::unused;
+        at = end + 1;
+        while (*at == ' ') ++at;
+    }
+    profile.roles[1] = profile.roles[7] = pin_role::ground;
+    profile.roles[2] = profile.roles[3] = pin_role::data;
+    if (letters.flow > 0 &&
+        profile.roles[static_cast<std::size_t>(letters.flow)] == pin_role::output)
+        profile.busy_pin = letters.flow;
     return profile;
 }
 
-struct profile_table {
-    std::array<code_profile, computer_codes> computers;
-    std::array<code_profile, peripheral_codes> peripherals;
-};
-
-profile_table build_profiles() {
-    profile_table table;
-    const auto computers = summarise<computer_codes>(classify_computer_config,
-                                                     {1, 2, 3, 4, 5, 6, 7, 8, 11, 19, 20}, false);
-    const auto peripherals = summarise<peripheral_codes>(
-        classify_peripheral_config, {2, 3, 4, 5, 6, 8, 11, 19, 20, 25}, true);
-    for (std::size_t i = 0; i < computers.size(); ++i)
-        table.computers[i] = profile_from(computers[i], false);
-    for (std::size_t i = 0; i < peripherals.size(); ++i)
-        table.peripherals[i] = profile_from(peripherals[i], true);
-    return table;
-}
-
-const profile_table& profiles() {
-    static const profile_table table = build_profiles();
+const std::array<code_profile, std::size(fixed_letters)>& profiles() {
+    static const auto table = [] {
+        std::array<code_profile, std::size(fixed_letters)> built;
+        for (std::size_t i = 0; i < built.size(); ++i) built[i] = profile_from(fixed_letters[i]);
+        return built;
+    }();
     return table;
 }
 
@@ -182,24 +144,27 @@ std::vector<pin_ref> handshake_inputs(const code_profile& computer) {
 }  // namespace
 
 const code_profile* profile_of(std::string_view code) {
-    if (code.size() != 3 || code[1] < '0' || code[1] > '9' || code[2] < '0' || code[2] > '9')
-        return nullptr;
-    const int number = (code[1] - '0') * 10 + (code[2] - '0');
-    if (code[0] == 'C' && number >= 1 && number <= computer_codes)
-        return &profiles().computers[static_cast<std::size_t>(number - 1)];
-    if (code[0] == 'P' && number >= 1 && number <= peripheral_codes)
-        return &profiles().peripherals[static_cast<std::size_t>(number - 1)];
+    for (std::size_t i = 0; i < std::size(fixed_letters); ++i)
+        if (code == fixed_letters[i].code) return &profiles()[i];
     return nullptr;
+}
+
+std::string fixed_letters_of(std::string_view code, int& flow) {
+    for (const code_letters& letters : fixed_letters)
+        if (code == letters.code) {
+            flow = letters.flow;
+            return letters.fixed;
+        }
+    flow = -1;
+    return "";
 }
 
 verdict level_of(wiring_rule rule) {
     switch (rule) {
         case wiring_rule::contention:
         case wiring_rule::weak_drive:
-        case wiring_rule::busy_partial:
-            return verdict::warning;
-        default:
-            return verdict::error;
+        case wiring_rule::busy_partial: return verdict::warning;
+        default: return verdict::error;
     }
 }
 
@@ -229,8 +194,7 @@ std::string describe(const rule_break& b) {
         case wiring_rule::two_outputs: return "outputs " + pin + " and " + other + " are joined";
         case wiring_rule::undriven: return "input " + pin + " has nothing to drive it";
         case wiring_rule::busy_lost:
-            return "busy " + pin + " reaches no handshake input of the left side, such as " +
-                   other;
+            return "busy " + pin + " reaches no handshake input of the left side, such as " + other;
         case wiring_rule::contention:
             return "output " + pin + " is joined to " + other + ", which may be an output";
         case wiring_rule::weak_drive:
@@ -256,8 +220,9 @@ cable_check check_cable(const code_profile& left, const code_profile& right,
     // Data: each side's transmit pin to the other's receive pin, alone.
     const auto transmit = [](const code_profile& side) { return side.sends_on_3 ? 3 : 2; };
     const auto receive = [](const code_profile& side) { return side.sends_on_3 ? 2 : 3; };
-    for (const auto& [from, to] : {std::pair{pin_ref{'L', transmit(left)}, pin_ref{'R', receive(right)}},
-                                   std::pair{pin_ref{'R', transmit(right)}, pin_ref{'L', receive(left)}}}) {
+    for (const auto& [from, to] :
+         {std::pair{pin_ref{'L', transmit(left)}, pin_ref{'R', receive(right)}},
+          std::pair{pin_ref{'R', transmit(right)}, pin_ref{'L', receive(left)}}}) {
         const int n = map.of(from);
         if (n < 0 || map.of(to) != n || nets[static_cast<std::size_t>(n)].size() != 2)
             report(wiring_rule::data, from, to);
@@ -268,10 +233,12 @@ cable_check check_cable(const code_profile& left, const code_profile& right,
     if (map.of(left_ground) < 0 || map.of(left_ground) != map.of(right_ground))
         report(wiring_rule::ground, left_ground, right_ground);
     for (const net& wires : nets) {
-        const auto ground = std::find_if(wires.begin(), wires.end(),
-                                         [&](const pin_ref& p) { return role(p) == pin_role::ground; });
-        const auto signal = std::find_if(wires.begin(), wires.end(),
-                                         [&](const pin_ref& p) { return role(p) != pin_role::ground; });
+        const auto ground = std::find_if(wires.begin(), wires.end(), [&](const pin_ref& p) {
+            return role(p) == pin_role::ground;
+        });
+        const auto signal = std::find_if(wires.begin(), wires.end(), [&](const pin_ref& p) {
+            return role(p) != pin_role::ground;
+        });
         if (ground != wires.end() && signal != wires.end())
             report(wiring_rule::grounded_signal, *ground, *signal);
     }
@@ -344,7 +311,8 @@ std::vector<table_entry> table_entries() {
     for (std::size_t row = 0; row < hookup_table_cc.size(); ++row)
         for (std::size_t column = 0; column < hookup_table_cc[row].size(); ++column)
             if (hookup_table_cc[row][column] != 0)
-                entries.push_back({code('C', row), code('C', column), hookup_table_cc[row][column]});
+                entries.push_back(
+                    {code('C', row), code('C', column), hookup_table_cc[row][column]});
     return entries;
 }
 

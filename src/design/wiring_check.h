@@ -33,26 +33,31 @@ enum class pin_role : unsigned char {
 };
 
 struct code_profile {
-    bool sends_on_3 = false;  // a DCE-like side: sends on 3, receives on 2
-    int busy_pin = 0;         // a peripheral's flow-control output; 0 when it has none
+    bool sends_on_3 = false;           // a DCE-like side: sends on 3, receives on 2
+    int busy_pin = 0;                  // a peripheral's flow-control output; 0 when it has none
     std::array<pin_role, 26> roles{};  // by pin number
 };
 
 // The profile of "C01".."C16" or "P01".."P15"; nullptr for any other text.
 const code_profile* profile_of(std::string_view code);
 
+// The letters that every device of a code has on its pins, as "4F 5_ 20T"
+// (pins in ascending order, a blank written "_"), and the FLOW CTRL value
+// that every peripheral of the code has, or -1.
+std::string fixed_letters_of(std::string_view code, int& flow);
+
 enum class verdict { clean, warning, error };
 
 enum class wiring_rule {
-    data,            // data not from transmit to receive alone
-    ground,          // signal ground not joined between the sides
-    grounded_signal, // a ground tied to a signal
-    two_outputs,     // two sure outputs in one net
-    undriven,        // a sure input that nothing in its net can drive
-    busy_lost,       // the busy output reaches none of the computer's handshake inputs
-    contention,      // a sure output joined to a pin that may be an output
-    weak_drive,      // an input driven only by a pin that may be an output
-    busy_partial,    // the busy output reaches only some of those inputs
+    data,             // data not from transmit to receive alone
+    ground,           // signal ground not joined between the sides
+    grounded_signal,  // a ground tied to a signal
+    two_outputs,      // two sure outputs in one net
+    undriven,         // a sure input that nothing in its net can drive
+    busy_lost,        // the busy output reaches none of the computer's handshake inputs
+    contention,       // a sure output joined to a pin that may be an output
+    weak_drive,       // an input driven only by a pin that may be an output
+    busy_partial,     // the busy output reaches only some of those inputs
 };
 
 struct rule_break {

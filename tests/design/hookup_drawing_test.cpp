@@ -100,9 +100,13 @@ std::string plain(std::string line) {
         switch (static_cast<unsigned char>(c)) {
             case 0xC4: c = '-'; break;
             case 0xB3: c = '|'; break;
-            case 0xDA: case 0xBF: case 0xC0: case 0xD9: case 0xC2: case 0xB4: case 0xC3:
-                c = '+';
-                break;
+            case 0xDA:
+            case 0xBF:
+            case 0xC0:
+            case 0xD9:
+            case 0xC2:
+            case 0xB4:
+            case 0xC3: c = '+'; break;
             default: break;
         }
     }

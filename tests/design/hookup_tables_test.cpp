@@ -34,14 +34,13 @@ int cc(int first, int second) { return hookup_table_cc[first - 1][second - 1]; }
 
 TEST(hookup_tables_test, numbers_used_by_each_table) {
     EXPECT_EQ(numbers_used(hookup_table_cp), join({range(1, 41), {44}, range(50, 55), {73}}));
-    EXPECT_EQ(numbers_used(hookup_table_cc),
-              join({{0, 2, 3, 5, 7, 8, 9, 12, 14, 15, 17, 18, 20},
-                    range(22, 25),
-                    range(27, 31),
-                    {33, 34},
-                    range(38, 40),
-                    range(42, 49),
-                    range(56, 72)}));
+    EXPECT_EQ(numbers_used(hookup_table_cc), join({{0, 2, 3, 5, 7, 8, 9, 12, 14, 15, 17, 18, 20},
+                                                   range(22, 25),
+                                                   range(27, 31),
+                                                   {33, 34},
+                                                   range(38, 40),
+                                                   range(42, 49),
+                                                   range(56, 72)}));
     std::set<int> both = join({numbers_used(hookup_table_cp), numbers_used(hookup_table_cc)});
     both.erase(0);
     EXPECT_EQ(both, range(1, diagram_count));
@@ -52,8 +51,8 @@ TEST(hookup_tables_test, zero_only_where_no_cable_can_work) {
     for (int row = 1; row <= computer_codes; ++row)
         for (int column = 1; column <= computer_codes; ++column)
             if (cc(row, column) == 0) zeros.insert({row, column});
-    const std::set<std::pair<int, int>> expected{{6, 12},  {6, 13},  {12, 6},  {12, 12},
-                                                 {12, 13}, {13, 6},  {13, 12}, {13, 13}};
+    const std::set<std::pair<int, int>> expected{{6, 12},  {6, 13}, {12, 6},  {12, 12},
+                                                 {12, 13}, {13, 6}, {13, 12}, {13, 13}};
     EXPECT_EQ(zeros, expected);
     EXPECT_EQ(numbers_used(hookup_table_cp).count(0), 0U);
 }

@@ -1,0 +1,303 @@
+#include "design/wiring_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "entry/classifier.h"
+
+namespace harnex {
+namespace {
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// "L2-R3 L7-R7" as nets.
+std::vector<net> nets_of(const std::string& text) {
+    std::vector<net> nets;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        net wires;
+        std::istringstream pins(word);
+        std::string pin;
+        while (std::getline(pins, pin, '-')) wires.push_back({pin[0], std::stoi(pin.substr(1))});
+        nets.push_back(wires);
+    }
+    return nets;
+}
+
+std::string rules_broken(const cable_check& check) {
+    std::set<std::string> names;
+    for (const rule_break& b : check.breaks) names.insert(rule_name(b.rule));
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+    return text;
+}
+
+// Runs a classifier over every letter (T, F, blank, other) on each pin it
+// reads and, for peripherals, every flow value that a rule names, and
+// collects per code the letters each pin takes and the flow values seen.
+constexpr char letters[] = {'T', 'F', ' ', 'N'};
+constexpr int flow_values[] = {0, 4, 11, 19, 20, 25, 7};
+
+struct code_seen {
+    std::array<unsigned, 26> letters{};  // bit i: letters[i] occurs
+    unsigned flows = 0;                  // bit i: flow_values[i] occurs
+    unsigned groups = 0;                 // bit 0: sends on 2, bit 1: sends on 3
+};
+
+void run_classifier(const char* (*classify)(const device_record&), const std::vector<int>& pins,
+                    bool peripheral, std::map<std::string, code_seen>& seen) {
+    std::array<code_seen, 17> by_number{};
+    device_record r;
+    std::memset(&r, ' ', sizeof r);
+    std::vector<unsigned> digit(pins.size());
+    for (int f = 0; f < (peripheral ? 7 : 1); ++f) {
+        const std::string flow = std::to_string(flow_values[f]);
+        std::memset(r.flow_control, ' ', sizeof r.flow_control);
+        std::memcpy(r.flow_control, flow.data(), flow.size());
+        std::fill(digit.begin(), digit.end(), 0);
+        for (;;) {
+            for (std::size_t i = 0; i < pins.size(); ++i)
+                r.pins[pins[i] - 1].direction = letters[digit[i]];
+            const char* code = classify(r);
+            if (code[0] != 'c') {
+                code_seen& s =
+                    by_number[static_cast<std::size_t>((code[1] - '0') * 10 + code[2] - '0')];
+                for (std::size_t i = 0; i < pins.size(); ++i)
+                    s.letters[static_cast<std::size_t>(pins[i])] |= 1U << digit[i];
+                s.flows |= 1U << f;
+                s.groups |= pin_direction(r, 2) == 'F' || pin_direction(r, 3) == 'T' ? 1U : 2U;
+            }
+            std::size_t i = 0;
+            while (i < pins.size() && ++digit[i] == 4) digit[i++] = 0;
+            if (i == pins.size()) break;
+        }
+    }
+    for (std::size_t n = 1; n < by_number.size(); ++n)
+        if (by_number[n].flows != 0) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%c%02d", peripheral ? 'P' : 'C', static_cast<int>(n));
+            seen[code] = by_number[n];
+        }
+}
+
+TEST(wiring_check_test, fixed_letters_are_those_the_classifier_rules_decide) {
+    std::map<std::string, code_seen> seen;
+    run_classifier(classify_computer_config, {1, 2, 3, 4, 5, 6, 7, 8, 11, 19, 20}, false, seen);
+    run_classifier(classify_peripheral_config, {2, 3, 4, 5, 6, 8, 11, 19, 20, 25}, true, seen);
+    ASSERT_EQ(seen.size(), 31U);
+    for (const auto& [code, s] : seen) {
+        std::string fixed;
+        for (int pin = 1; pin <= pin_count; ++pin)
+            for (unsigned letter = 0; letter < 3; ++letter)
+                if (s.letters[static_cast<std::size_t>(pin)] == 1U << letter)
+                    fixed += (fixed.empty() ? "" : " ") + std::to_string(pin) +
+                             (letter == 2 ? '_' : letters[letter]);
+        int expected_flow = -1;
+        for (int f = 0; f < 7; ++f)
+            if (code[0] == 'P' && s.flows == 1U << f) expected_flow = flow_values[f];
+        int flow = 0;
+        EXPECT_EQ(fixed_letters_of(code, flow), fixed) << code;
+        EXPECT_EQ(flow, expected_flow) << code;
+        ASSERT_TRUE(s.groups == 1 || s.groups == 2) << code;
+        EXPECT_EQ(profile_of(code)->sends_on_3, s.groups == 2) << code;
+    }
+}
+
+TEST(wiring_check_test, roles_of_the_pins) {
+    struct fact {
+        const char* code;
+        int pin;
+        pin_role role;
+    } facts[] = {
+        {"C04", 20, pin_role::input},       // fixed T
+        {"C04", 4, pin_role::output},       // fixed F
+        {"C04", 6, pin_role::maybe_input},  // open: a standard DTE input
+        {"C08", 5, pin_role::unused},       // fixed blank
+        {"C11", 5, pin_role::maybe_input},  // "not blank"
+        {"C09", 11, pin_role::unused},      // 11 or 19: neither fixed, not on a computer port
+        {"C12", 5, pin_role::unused},
+        {"C15", 6, pin_role::maybe_output},  // open on a DCE-like side
+        {"C16", 1, pin_role::ground},        // grounds whatever their letters
+        {"C16", 7, pin_role::ground},
+        {"C16", 3, pin_role::data},
+        {"P08", 4, pin_role::output},        // flow 20 with pin 4 not F is P11
+        {"P06", 4, pin_role::maybe_output},  // "not F" leaves it open
+        {"P13", 19, pin_role::output},
+        {"P13", 11, pin_role::maybe_output},  // a printer's other busy pins
+        {"P14", 8, pin_role::output},
+        {"P14", 22, pin_role::maybe_output},
+    };
+    for (const fact& f : facts) {
+        const code_profile* profile = profile_of(f.code);
+        ASSERT_NE(profile, nullptr) << f.code;
+        EXPECT_EQ(profile->roles[static_cast<std::size_t>(f.pin)], f.role)
+            << f.code << " pin " << f.pin;
+    }
+    const struct {
+        const char* code;
+        bool sends_on_3;
+        int busy;
+    } sides[] = {{"C01", false, 0},  {"C16", true, 0},   {"C12", true, 0},  {"P13", false, 19},
+                 {"P15", false, 25}, {"P08", false, 20}, {"P12", false, 4}, {"P10", false, 0},
+                 {"P06", false, 0},  {"P14", true, 0}};
+    for (const auto& s : sides) {
+        EXPECT_EQ(profile_of(s.code)->sends_on_3, s.sends_on_3) << s.code;
+        EXPECT_EQ(profile_of(s.code)->busy_pin, s.busy) << s.code;
+    }
+    for (const char* bad : {"C00", "C17", "P16", "M01", "c01", "C1", "call"})
+        EXPECT_EQ(profile_of(bad), nullptr) << bad;
+}
+
+TEST(wiring_check_test, each_rule) {
+    const std::string data = "L2-R3 L3-R2 L7-R7 ";
+    const struct {
+        const char* left;
+        const char* right;
+        std::string nets;
+        verdict level;
+        const char* rules;
+    } cases[] = {
+        {"C01", "P01", data + "L5-L6-L8-R19", verdict::clean, ""},
+        {"C01", "P13", data + "L5-L6-L8-R19", verdict::clean, ""},
+        {"C01", "P01", "L2-R2 L3-R3 L7-R7 L5-L6-L8-R19", verdict::error, "data"},
+        {"C01", "P01", "L2-R3-R5 L3-R2 L7-R7 L5-L6-L8-R19", verdict::error, "data"},
+        {"C01", "P01", "L2-R3 L3-R2 L5-L6-L8-R19", verdict::error, "ground"},
+        {"C01", "P01", data + "L5-L6-L8-R19 L1-R20", verdict::error, "grounded-signal"},
+        {"C01", "P01", data + "L5-L6-L8-R19-L20", verdict::error, "two-outputs"},
+        {"C04", "P01", data + "L5-L6-L8-R19", verdict::error, "busy-partial,undriven"},
+        {"C04", "P01", data + "L5-L6-L8-L20-R19", verdict::clean, ""},
+        {"C01", "P01", data, verdict::error, "busy-lost"},
+        {"C01", "P01", data + "L5-L6-R19", verdict::warning, "busy-partial"},
+        {"C01", "P01", data + "L5-L6-L8-R19 L20-R4", verdict::warning, "contention"},
+        {"C01", "P01", data + "L5-L6-L8-R19 R5-R11", verdict::warning, "weak-drive"},
+        {"C12", "P14", "L3-R2 L2-R3 L7-R7 L20-R11", verdict::warning, "weak-drive"},
+        {"C12", "P14", "L3-R2 L2-R3 L7-R7", verdict::error, "undriven"},
+        {"C08", "P01", data, verdict::clean, ""},  // nothing to pace the computer over
+        {"C12", "C12", "L3-R2 L2-R3 L7-R7 L20-R20", verdict::error, "undriven"},
+        {"C01", "C01", data + "L4-R5 L5-R4 L20-R6-R8 L6-L8-R20", verdict::clean, ""},
+    };
+    for (const auto& c : cases) {
+        const cable_check check =
+            check_cable(*profile_of(c.left), *profile_of(c.right), nets_of(c.nets));
+        EXPECT_EQ(check.level, c.level) << c.left << '/' << c.right << ' ' << c.nets;
+        EXPECT_EQ(rules_broken(check), c.rules) << c.left << '/' << c.right << ' ' << c.nets;
+    }
+    EXPECT_TRUE(paced_only_by_xon_xoff(*profile_of("C08"), *profile_of("P01"), nets_of(data)));
+    EXPECT_TRUE(paced_only_by_xon_xoff(*profile_of("C01"), *profile_of("P01"), nets_of(data)));
+    EXPECT_FALSE(
+        paced_only_by_xon_xoff(*profile_of("C01"), *profile_of("P01"), nets_of(data + "L5-R19")));
+    EXPECT_FALSE(paced_only_by_xon_xoff(*profile_of("C01"), *profile_of("P10"), nets_of(data)));
+}
+
+struct expected_exception {
+    std::string diagram;
+    std::string level;
+    std::string rules;
+};
+
+// tests/design/wiring_exceptions.txt: "ROW COLUMN Gnn LEVEL RULES -- REASON".
+std::map<std::string, expected_exception> read_exceptions(std::string& error) {
+    std::map<std::string, expected_exception> table;
+    std::istringstream lines(
+        file_text(std::string(HARNEX_SOURCE_DIR) + "/tests/design/wiring_exceptions.txt"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string row, column, dashes;
+        expected_exception e;
+        words >> row >> column >> e.diagram >> e.level >> e.rules >> dashes;
+        std::string reason;
+        std::getline(words, reason);
+        if (dashes != "--" || reason.find_first_not_of(' ') == std::string::npos ||
+            !table.emplace(row + '/' + column, e).second)
+            error += "bad or repeated line: " + line + '\n';
+    }
+    return table;
+}
+
+TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
+    std::vector<wiring_diagram> diagrams;
+    std::string error;
+    ASSERT_TRUE(parse_hookup_nets(file_text(std::string(HARNEX_SOURCE_DIR) + "/data/hookup.nets"),
+                                  diagrams, error))
+        << error;
+    std::map<std::string, expected_exception> expected = read_exceptions(error);
+    EXPECT_EQ(error, "");
+
+    int entries = 0, without_error = 0, clean = 0;
+    for (const table_entry& entry : table_entries()) {
+        const wiring_diagram& diagram = diagrams[static_cast<std::size_t>(entry.diagram - 1)];
+        const cable_check check =
+            check_cable(*profile_of(entry.left), *profile_of(entry.right), diagram.nets);
+        const std::string pair = entry.left + '/' + entry.right;
+        char key[8];
+        std::snprintf(key, sizeof key, "G%02d", entry.diagram);
+        ++entries;
+        without_error += check.level != verdict::error;
+        clean += check.level == verdict::clean;
+        const auto listed = expected.find(pair);
+        if (check.level == verdict::clean) {
+            EXPECT_TRUE(listed == expected.end())
+                << pair << " in " << key << " is clean now: take it out of the exceptions";
+            continue;
+        }
+        const std::string level = check.level == verdict::error ? "error" : "warning";
+        std::cout << key << ' ' << pair << ' ' << level << ':';
+        for (const rule_break& b : check.breaks)
+            if (level_of(b.rule) == check.level) std::cout << "  " << describe(b) << ';';
+        std::cout << '\n';
+        if (listed == expected.end()) {
+            ADD_FAILURE() << pair << " in " << key << " is not clean and not an expected exception";
+            continue;
+        }
+        EXPECT_EQ(listed->second.diagram, key) << pair;
+        EXPECT_EQ(listed->second.level, level) << pair;
+        EXPECT_EQ(listed->second.rules, rules_broken(check)) << pair;
+        expected.erase(listed);
+    }
+    for (const auto& [pair, e] : expected)
+        ADD_FAILURE() << pair << " is listed but not in the tables";
+    std::cout << entries << " entries, " << without_error << " without an error, " << clean
+              << " without a warning\n";
+}
+
+// A pair that only XON/XOFF can pace must find a note saying so under its
+// diagram, and a note is there only for such a pair.
+TEST(wiring_check_test, xon_xoff_notes_where_nothing_else_paces) {
+    std::vector<wiring_diagram> diagrams;
+    std::string error;
+    ASSERT_TRUE(parse_hookup_nets(file_text(std::string(HARNEX_SOURCE_DIR) + "/data/hookup.nets"),
+                                  diagrams, error))
+        << error;
+    std::set<int> needed;
+    for (const table_entry& entry : table_entries()) {
+        const wiring_diagram& diagram = diagrams[static_cast<std::size_t>(entry.diagram - 1)];
+        if (paced_only_by_xon_xoff(*profile_of(entry.left), *profile_of(entry.right), diagram.nets))
+            needed.insert(entry.diagram);
+    }
+    for (const wiring_diagram& diagram : diagrams) {
+        const bool noted = std::any_of(
+            diagram.notes.begin(), diagram.notes.end(),
+            [](const std::string& n) { return n.find("XON/XOFF") != std::string::npos; });
+        EXPECT_EQ(noted, needed.count(diagram.number) == 1) << "G" << diagram.number;
+    }
+}
+
+}  // namespace
+}  // namespace harnex
