@@ -85,3 +85,7 @@ std::string crlf(std::string_view text) {
 }
 
 }  // namespace harnex::testing
+
+// Under AddressSanitizer a failed allocation must come back as null, as it
+// does without it, so that the tests of the out-of-memory path can run.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
