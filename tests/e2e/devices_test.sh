@@ -10,8 +10,7 @@ e2e_need_built harnex tools/make_index
 
 work=$E2E_TMP/work
 mkdir -p "$work"
-crlf() { sed 's/$/\r/'; }
-crlf > "$work/blurbs.txt" <<'TEXT'
+e2e_crlf > "$work/blurbs.txt" <<'TEXT'
 Fixture blurb
 ..
 .begin BLURB01
@@ -19,16 +18,16 @@ Body of the blurb
 .BLURB01
 TEXT
 "$make_index" "$work/blurbs.txt" >/dev/null || e2e_fail "make_index failed"
-echo "Device display fixture help" | crlf > "$work/product.hlp"
+echo "Device display fixture help" | e2e_crlf > "$work/product.hlp"
 
 # record COMPANY PRODUCT PORT CODE [PIN:ABBREVIATION:DIRECTION...]: one
 # 372-byte record on standard output.
 record() {
-    local company=$1 product=$2 port=$3 code=$4 pin spec name letter
+    local company=$1 product=$2 port=$3 code=$4 pin pin_text name letter
     shift 4
     local -a abbreviation direction
-    for spec in "$@"; do
-        IFS=: read -r pin name letter <<<"$spec"
+    for pin_text in "$@"; do
+        IFS=: read -r pin name letter <<<"$pin_text"
         abbreviation[pin]=$name
         direction[pin]=$letter
     done

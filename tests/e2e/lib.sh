@@ -212,6 +212,10 @@ e2e_copy_data() {
     rm -f "$1"/*.nets "$1/devices.txt"
 }
 
+# e2e_crlf: standard input to standard output with CR LF line ends, as the
+# program's text files have them.
+e2e_crlf() { sed 's/$/\r/'; }
+
 e2e_fail() {
     echo "FAIL: $*" >&2
     echo "---- pane ----" >&2

@@ -9,8 +9,7 @@ e2e_need_built harnex tools/make_index
 
 work=$E2E_TMP/work
 mkdir -p "$work"
-crlf() { sed 's/$/\r/'; }
-crlf > "$work/blurbs.txt" <<'TEXT'
+e2e_crlf > "$work/blurbs.txt" <<'TEXT'
 First fixture blurb
 Second fixture blurb
 ..
@@ -22,8 +21,8 @@ Body of blurb two
 .BLURB02
 TEXT
 "$make_index" "$work/blurbs.txt" >/dev/null || e2e_fail "make_index failed"
-echo "RS232 fixture text" | crlf > "$work/rs232.txt"
-echo "RS232 fixture help" | crlf > "$work/rs232.hlp"
+echo "RS232 fixture text" | e2e_crlf > "$work/rs232.txt"
+echo "RS232 fixture help" | e2e_crlf > "$work/rs232.hlp"
 : > "$work/database.dat"
 
 e2e_start -d "$work" -- "$harnex"
