@@ -95,9 +95,17 @@ code_profile profile_from(const code_letters& letters) {
     }
     profile.roles[1] = profile.roles[7] = pin_role::ground;
     profile.roles[2] = profile.roles[3] = pin_role::data;
+    if (!peripheral) return profile;
     if (letters.flow > 0 &&
-        profile.roles[static_cast<std::size_t>(letters.flow)] == pin_role::output)
-        profile.busy_pin = letters.flow;
+        profile.roles[static_cast<std::size_t>(letters.flow)] == pin_role::output) {
+        profile.busy_pins.push_back(letters.flow);
+    } else if (letters.flow <= 0) {
+        // No flow pin that every device of the code names: a FLOW CTRL field
+        // in words reads as 0, so any sure output may be the busy line.
+        for (int pin = 1; pin <= pin_count; ++pin)
+            if (profile.roles[static_cast<std::size_t>(pin)] == pin_role::output)
+                profile.busy_pins.push_back(pin);
+    }
     return profile;
 }
 
@@ -273,28 +281,33 @@ cable_check check_cable(const code_profile& left, const code_profile& right,
             if (role(p) == pin_role::input && map.of(p) < 0) report(wiring_rule::undriven, p, p);
         }
 
-    // A peripheral's busy output: to every handshake input of the computer.
-    if (right.busy_pin != 0) {
-        const pin_ref busy{'R', right.busy_pin};
-        const std::vector<pin_ref> inputs = handshake_inputs(left);
-        std::vector<pin_ref> missed;
-        for (const pin_ref& p : inputs)
-            if (map.of(busy) < 0 || map.of(p) != map.of(busy)) missed.push_back(p);
-        if (!inputs.empty() && missed.size() == inputs.size())
-            report(wiring_rule::busy_lost, busy, inputs[0]);
-        else if (!missed.empty())
-            report(wiring_rule::busy_partial, busy, missed[0]);
+    // A peripheral's busy outputs: each to every handshake input of the
+    // computer. Only when none reaches any is the cable wrong for every device.
+    const std::vector<pin_ref> inputs = handshake_inputs(left);
+    if (right.busy_pins.empty() || inputs.empty()) return result;
+    if (paced_only_by_xon_xoff(left, right, nets)) {
+        report(wiring_rule::busy_lost, pin_ref{'R', right.busy_pins[0]}, inputs[0]);
+        return result;
+    }
+    for (int pin : right.busy_pins) {
+        const pin_ref busy{'R', pin};
+        const auto missed = std::find_if(inputs.begin(), inputs.end(), [&](const pin_ref& p) {
+            return map.of(busy) < 0 || map.of(p) != map.of(busy);
+        });
+        if (missed != inputs.end()) report(wiring_rule::busy_partial, busy, *missed);
     }
     return result;
 }
 
 bool paced_only_by_xon_xoff(const code_profile& left, const code_profile& right,
                             const std::vector<net>& nets) {
-    if (right.busy_pin == 0) return false;
+    if (right.busy_pins.empty()) return false;
     const net_map map(nets);
-    const int busy_net = map.of(pin_ref{'R', right.busy_pin});
-    for (const pin_ref& p : handshake_inputs(left))
-        if (busy_net >= 0 && map.of(p) == busy_net) return false;
+    for (int pin : right.busy_pins) {
+        const int busy_net = map.of(pin_ref{'R', pin});
+        for (const pin_ref& p : handshake_inputs(left))
+            if (busy_net >= 0 && map.of(p) == busy_net) return false;
+    }
     return true;
 }
 

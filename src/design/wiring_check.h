@@ -7,7 +7,8 @@
 // on pin 2, pins 5, 6, 8 and 22 may be inputs and 4 and 20 may be outputs; on
 // a side that sends on pin 3 the reverse; on a printer or terminal, 11, 19
 // and 25 may be busy outputs. Pins 1 and 7 are grounds. A computer is paced
-// over its handshake inputs among pins 4, 5, 6, 8, 11, 19 and 20.
+// over its handshake inputs among pins 4, 5, 6, 8, 11, 19 and 20; a printer
+// whose code fixes no flow pin may signal busy on any of its sure outputs.
 //
 // An error is a cable that is wrong for every device with the two codes; a
 // warning one that is wrong for some of them.
@@ -34,7 +35,10 @@ enum class pin_role : unsigned char {
 
 struct code_profile {
     bool sends_on_3 = false;           // a DCE-like side: sends on 3, receives on 2
-    int busy_pin = 0;                  // a peripheral's flow-control output; 0 when it has none
+    // A peripheral's flow-control outputs: the flow pin when the code fixes it
+    // as an output, else every sure output but the data, any of which may be
+    // the one that signals busy. Empty when there is none.
+    std::vector<int> busy_pins;
     std::array<pin_role, 26> roles{};  // by pin number
 };
 
@@ -54,10 +58,10 @@ enum class wiring_rule {
     grounded_signal,  // a ground tied to a signal
     two_outputs,      // two sure outputs in one net
     undriven,         // a sure input that nothing in its net can drive
-    busy_lost,        // the busy output reaches none of the computer's handshake inputs
+    busy_lost,        // no busy output reaches any of the computer's handshake inputs
     contention,       // a sure output joined to a pin that may be an output
     weak_drive,       // an input driven only by a pin that may be an output
-    busy_partial,     // the busy output reaches only some of those inputs
+    busy_partial,     // a busy output misses some of those inputs
 };
 
 struct rule_break {
@@ -79,8 +83,8 @@ struct cable_check {
 cable_check check_cable(const code_profile& left, const code_profile& right,
                         const std::vector<net>& nets);
 
-// True when the right side is a peripheral with a busy output that the cable
-// does not bring to any handshake input of the left: XON/XOFF must pace it.
+// True when the right side is a peripheral with busy outputs none of which the
+// cable brings to a handshake input of the left: XON/XOFF must pace it.
 bool paced_only_by_xon_xoff(const code_profile& left, const code_profile& right,
                             const std::vector<net>& nets);
 

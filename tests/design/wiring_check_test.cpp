@@ -148,16 +148,18 @@ TEST(wiring_check_test, roles_of_the_pins) {
         EXPECT_EQ(profile->roles[static_cast<std::size_t>(f.pin)], f.role)
             << f.code << " pin " << f.pin;
     }
+    // A printer whose code fixes no flow pin may signal busy on any sure output.
     const struct {
         const char* code;
         bool sends_on_3;
-        int busy;
-    } sides[] = {{"C01", false, 0},  {"C16", true, 0},   {"C12", true, 0},  {"P13", false, 19},
-                 {"P15", false, 25}, {"P08", false, 20}, {"P12", false, 4}, {"P10", false, 0},
-                 {"P06", false, 0},  {"P14", true, 0}};
+        std::vector<int> busy;
+    } sides[] = {{"C01", false, {}},  {"C16", true, {}},      {"C12", true, {}},
+                 {"P13", false, {19}}, {"P15", false, {25}},  {"P08", false, {20}},
+                 {"P12", false, {4}},  {"P10", false, {4, 20}}, {"P02", false, {4}},
+                 {"P06", false, {20}}, {"P14", true, {8}}};
     for (const auto& s : sides) {
         EXPECT_EQ(profile_of(s.code)->sends_on_3, s.sends_on_3) << s.code;
-        EXPECT_EQ(profile_of(s.code)->busy_pin, s.busy) << s.code;
+        EXPECT_EQ(profile_of(s.code)->busy_pins, s.busy) << s.code;
     }
     for (const char* bad : {"C00", "C17", "P16", "M01", "c01", "C1", "call"})
         EXPECT_EQ(profile_of(bad), nullptr) << bad;
@@ -185,11 +187,18 @@ TEST(wiring_check_test, each_rule) {
         {"C01", "P01", data + "L5-L6-R19", verdict::warning, "busy-partial"},
         {"C01", "P01", data + "L5-L6-L8-R19 L20-R4", verdict::warning, "contention"},
         {"C01", "P01", data + "L5-L6-L8-R19 R5-R11", verdict::warning, "weak-drive"},
-        {"C12", "P14", "L3-R2 L2-R3 L7-R7 L20-R11", verdict::warning, "weak-drive"},
-        {"C12", "P14", "L3-R2 L2-R3 L7-R7", verdict::error, "undriven"},
+        {"C12", "P14", "L3-R2 L2-R3 L7-R7 L20-R8", verdict::clean, ""},
+        {"C12", "P14", "L3-R2 L2-R3 L7-R7", verdict::error, "busy-lost,undriven"},
         {"C08", "P01", data, verdict::clean, ""},  // nothing to pace the computer over
         {"C12", "C12", "L3-R2 L2-R3 L7-R7 L20-R20", verdict::error, "undriven"},
         {"C01", "C01", data + "L4-R5 L5-R4 L20-R6-R8 L6-L8-R20", verdict::clean, ""},
+        // P14's only busy line is its pin 8 output.
+        {"C01", "P14", "L2-R2 L3-R3 L7-R7 L20-R5 R6-R8", verdict::error, "busy-lost"},
+        {"C01", "P14", "L2-R2 L3-R3 L7-R7 L5-L6-L8-R8", verdict::clean, ""},
+        // P10 may signal busy on 4 or on 20: one of them alone serves only some.
+        {"C01", "P10", data + "L5-L6-L8-R20", verdict::warning, "busy-partial"},
+        {"C01", "P10", data + "L5-R4 L6-L8-R20", verdict::warning, "busy-partial"},
+        {"C01", "P10", data + "L20-R6", verdict::error, "busy-lost"},
     };
     for (const auto& c : cases) {
         const cable_check check =
@@ -201,7 +210,9 @@ TEST(wiring_check_test, each_rule) {
     EXPECT_TRUE(paced_only_by_xon_xoff(*profile_of("C01"), *profile_of("P01"), nets_of(data)));
     EXPECT_FALSE(
         paced_only_by_xon_xoff(*profile_of("C01"), *profile_of("P01"), nets_of(data + "L5-R19")));
-    EXPECT_FALSE(paced_only_by_xon_xoff(*profile_of("C01"), *profile_of("P10"), nets_of(data)));
+    EXPECT_TRUE(paced_only_by_xon_xoff(*profile_of("C01"), *profile_of("P10"), nets_of(data)));
+    EXPECT_FALSE(paced_only_by_xon_xoff(*profile_of("C01"), *profile_of("P10"),
+                                        nets_of(data + "L6-R4")));
 }
 
 struct expected_exception {
