@@ -24,7 +24,8 @@ bool read_file(const std::string& path, std::string& bytes) {
 bool write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    out.close();  // what is still buffered can fail only here
+    return !out.fail();
 }
 
 }  // namespace

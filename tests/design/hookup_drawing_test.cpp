@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -163,6 +167,24 @@ TEST(hookup_drawing_test, generated_files_are_fresh) {
     EXPECT_TRUE(text == source_file("hookup.txt"))
         << "data/hookup.txt is stale: run build-dir/tools/hookup_gen " HARNEX_SOURCE_DIR;
     EXPECT_TRUE(encode_index(entries) == source_file("hookup.x")) << "data/hookup.x is stale";
+}
+
+// A write that fails only when the file is closed (a small index on a full
+// disk) must still fail the generator.
+TEST(hookup_drawing_test, generator_reports_a_failed_write) {
+    const std::filesystem::path tool = std::string(HARNEX_BINARY_DIR) + "/tools/hookup_gen";
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "hookup_gen is not built";
+    char folder[] = "/tmp/hookup_gen_test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::filesystem::path data = std::filesystem::path(folder) / "data";
+    std::filesystem::create_directory(data);
+    std::ofstream(data / "hookup.nets", std::ios::binary) << source_file("hookup.nets");
+    std::filesystem::create_symlink("/dev/full", data / "hookup.x");
+    const std::string command = tool.string() + " " + folder + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 // Each shipped section, as the reader will hand it over, fits under the

@@ -71,9 +71,14 @@ TEST(hookup_tables_test, sample_entries) {
     EXPECT_EQ(cp(14, 8), 73);
     EXPECT_EQ(cp(4, 14), 17);
     EXPECT_EQ(cp(4, 15), 44);
+    EXPECT_EQ(cp(8, 13), 1);
+    EXPECT_EQ(cp(9, 15), 16);
+    EXPECT_EQ(cp(12, 14), 15);
     EXPECT_EQ(cc(1, 3), 9);  // the order of two computers matters
     EXPECT_EQ(cc(3, 1), 31);
     EXPECT_EQ(cc(6, 6), 45);
+    EXPECT_EQ(cc(1, 13), 48);
+    EXPECT_EQ(cc(6, 4), 59);
     EXPECT_EQ(cc(12, 10), 45);
     EXPECT_EQ(cc(14, 9), 3);
     EXPECT_EQ(cc(9, 14), 3);
