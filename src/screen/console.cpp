@@ -97,7 +97,6 @@ void walk_area(int offset, int width, int height, Visit visit) {
 }  // namespace
 
 void con_set_backend(console_backend* installed) { backend = installed; }
-console_backend* con_backend() { return backend; }
 
 const screen_state& con_state() { return state; }
 void con_set_attribute(int attribute) { state.attribute = static_cast<std::uint8_t>(attribute); }

@@ -81,7 +81,6 @@ public:
 // Installs the backend that all console operations use. The caller keeps
 // ownership; passing nullptr detaches it.
 void con_set_backend(console_backend* backend);
-console_backend* con_backend();
 
 const screen_state& con_state();
 void con_set_attribute(int attribute);

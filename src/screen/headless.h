@@ -36,7 +36,6 @@ public:
     // Milliseconds that timed waits have spent waiting (no real time passes).
     long waited_milliseconds() const { return waited_; }
     void set_clock_seed(std::uint16_t seed) { seed_ = seed; }
-    bool is_shut_down() const { return shut_down_; }
 
     int video_mode() override { return mode_; }
     void present(std::span<const cell, screen_cells>, int, int, bool) override { ++presents_; }
@@ -45,7 +44,7 @@ public:
     int wait_key(int milliseconds) override;
     void bell() override { ++bells_; }
     std::uint16_t clock_seed() override { return seed_; }
-    void shutdown() override { shut_down_ = true; }
+    void shutdown() override {}
 
 private:
     int mode_;
@@ -54,7 +53,6 @@ private:
     int presents_ = 0;
     long waited_ = 0;
     std::uint16_t seed_ = 0;
-    bool shut_down_ = false;
 };
 
 }  // namespace harnex

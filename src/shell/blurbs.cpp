@@ -6,20 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "screen/console.h"
 #include "screen/windows.h"
 #include "shell/menu.h"
 #include "text/sections.h"
+#include "util/files.h"
 #include "util/strings.h"
 
 namespace harnex {
 namespace {
-
-struct file_closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 constexpr int most_titles = 10;
 constexpr int title_read_size = 39;  // bytes per read, line end counted
@@ -42,7 +38,7 @@ void write_to_main_window(const char* line) { win_puts(main_window, line); }
 }  // namespace
 
 int load_blurbs() {
-    std::unique_ptr<std::FILE, file_closer> file(std::fopen("blurbs.txt", "rb"));
+    file_ptr file(std::fopen("blurbs.txt", "rb"));
     if (!file) return 0;
     int count = 0;
     char title[title_read_size + 1];

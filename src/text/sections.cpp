@@ -4,17 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
+#include "util/files.h"
 #include "util/strings.h"
 
 namespace harnex {
 namespace {
-
-struct file_closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
 constexpr int longest_key = 19;
 constexpr int longest_base_name = 63;

@@ -3,16 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "screen/windows.h"
+#include "util/files.h"
 
 namespace harnex {
 namespace {
-
-struct file_closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // Text-mode read: a CR LF pair arrives as one line feed, as on a system
 // whose text streams translate line ends.
@@ -42,7 +38,7 @@ bool read_text_line(std::FILE* file, char* buffer, int size) {
 }  // namespace
 
 int show_text_file(const char* file_name, int window, int column) {
-    std::unique_ptr<std::FILE, file_closer> file(std::fopen(file_name, "rb"));
+    file_ptr file(std::fopen(file_name, "rb"));
     if (!file) {
         win_printf(window, "File %s is missing.  Please contact your vendor.\r\n", file_name);
         return 0;

@@ -68,10 +68,14 @@ void collect_line(const char* line) { section_lines.emplace_back(line, std::strl
 class shipped_sections_test : public testing::console_test {
 protected:
     // The lines of a section as the program's reader hands them over; empty
-    // when the key is missing.
-    bool read_section(const char* text, const std::string& key) {
+    // when the key is missing. The files are read by their bare names, as the
+    // program reads them: the reader takes the index name from the text name
+    // up to its first ".", which a dot in the source folder's path would cut.
+    bool read_section(const std::string& text, const std::string& key) {
+        testing::copy_data_file(text);
+        testing::copy_data_file(text.substr(0, text.find('.')) + ".x");
         section_lines.clear();
-        return show_section(data_path(text).c_str(), key.c_str(), collect_line) == 1;
+        return show_section(text.c_str(), key.c_str(), collect_line) == 1;
     }
 };
 

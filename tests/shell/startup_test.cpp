@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <unistd.h>
+
 #include "screen/console.h"
 #include "support/test_support.h"
 #include "text/index_builder.h"
@@ -45,10 +47,18 @@ TEST_F(startup_test, key_on_title_is_used_up) {
 }
 
 TEST_F(startup_test, missing_files_end_with_status_1) {
-    EXPECT_EXIT(run_program(), ::testing::ExitedWithCode(1), "");
+    // The messages are left on standard output; the death test reads standard error.
+    auto run = [] {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        run_program();
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
+                "The blurb file is not present\\.  Please consult your dealer\\.\r\n$");
     write_blurbs();
     console.push_keys({'t', 'b'});
-    EXPECT_EXIT(run_program(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
+                "The data file does not seem to be present\\.  Please contact your\r\n"
+                "dealer\\.\r\n$");
 }
 
 }  // namespace

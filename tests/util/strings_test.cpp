@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "screen/windows.h"
 
 namespace harnex {
@@ -62,7 +64,12 @@ TEST(strings_test, dup_string_copies_with_its_nul) {
 }
 
 TEST(strings_death_test, failed_allocation_ends_with_status_1) {
-    EXPECT_EXIT(alloc_or_exit(static_cast<std::size_t>(-1) / 2), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);  // the message goes to standard output
+            alloc_or_exit(static_cast<std::size_t>(-1) / 2);
+        },
+        ::testing::ExitedWithCode(1), "memory allocation error\n\n$");
 }
 
 }  // namespace
