@@ -7,7 +7,6 @@
 #include "screen/windows.h"
 #include "shell/startup.h"
 #include "support/test_support.h"
-#include "text/index_builder.h"
 
 namespace harnex {
 namespace {
@@ -24,11 +23,7 @@ void write_blurbs(const std::string& titles, int sections) {
         std::string key = "BLURB" + std::string(n < 10 ? "0" : "") + std::to_string(n);
         text += crlf(".begin " + key + "\nthis is blurb " + std::to_string(n) + "\n." + key + "\n");
     }
-    std::vector<index_entry> entries;
-    std::string error;
-    ASSERT_TRUE(find_sections(text, entries, error)) << error;
-    write_file("blurbs.txt", text);
-    write_file("blurbs.x", encode_index(entries));
+    testing::write_indexed("blurbs.txt", text);
 }
 
 std::string numbered_titles(int count) {

@@ -8,7 +8,6 @@
 #include "shell/blurbs.h"
 #include "shell/menu.h"
 #include "support/test_support.h"
-#include "text/index_builder.h"
 
 namespace harnex {
 namespace {
@@ -17,13 +16,7 @@ using testing::crlf;
 using testing::screen_line;
 using testing::write_file;
 
-void write_indexed(const std::string& name, const std::string& text) {
-    std::vector<index_entry> entries;
-    std::string error;
-    ASSERT_TRUE(find_sections(text, entries, error)) << error;
-    write_file(name, text);
-    write_file(name.substr(0, name.find('.')) + ".x", encode_index(entries));
-}
+using testing::write_indexed;
 
 class reference_test : public testing::console_test {
 protected:

@@ -4,7 +4,6 @@
 
 #include "screen/console.h"
 #include "support/test_support.h"
-#include "text/index_builder.h"
 
 namespace harnex {
 namespace {
@@ -16,11 +15,7 @@ class startup_test : public testing::console_test {
 protected:
     void write_blurbs() {
         std::string text = testing::crlf("Only title\n..\n.begin BLURB01\nThe only blurb.\n.BLURB01\n");
-        std::vector<index_entry> entries;
-        std::string error;
-        ASSERT_TRUE(find_sections(text, entries, error)) << error;
-        write_file("blurbs.txt", text);
-        write_file("blurbs.x", encode_index(entries));
+        testing::write_indexed("blurbs.txt", text);
     }
 };
 

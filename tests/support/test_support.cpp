@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "screen/windows.h"
+#include "text/index_builder.h"
 
 namespace harnex::testing {
 
@@ -73,6 +74,14 @@ std::filesystem::path data_path(const std::string& name) {
 void copy_data_file(const std::string& name) {
     std::filesystem::copy_file(data_path(name), name,
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+void write_indexed(const std::string& name, const std::string& text) {
+    std::vector<index_entry> entries;
+    std::string error;
+    ASSERT_TRUE(find_sections(text, entries, error)) << error;
+    write_file(name, text);
+    write_file(name.substr(0, name.find('.')) + ".x", encode_index(entries));
 }
 
 std::string crlf(std::string_view text) {

@@ -38,6 +38,9 @@ void write_file(const std::string& name, std::string_view bytes);
 std::string read_file(const std::filesystem::path& path);
 std::filesystem::path data_path(const std::string& name);
 void copy_data_file(const std::string& name);
+// Writes an indexed text file and, beside it, the index the index tool
+// would make of it (a failed assertion when the text is badly marked).
+void write_indexed(const std::string& name, const std::string& text);
 // Turns "\n" line ends into "\r\n", as the shipped files have them.
 std::string crlf(std::string_view text);
 

@@ -11,6 +11,7 @@ namespace {
 
 using testing::crlf;
 using testing::write_file;
+using testing::write_indexed;
 
 std::vector<std::string> handed;
 void collect(const char* line) { handed.emplace_back(line); }
@@ -28,14 +29,6 @@ protected:
     }
 
     // Writes the text and the index the tool would build for it.
-    static void write_indexed(const std::string& name, const std::string& text) {
-        std::vector<index_entry> entries;
-        std::string error;
-        ASSERT_TRUE(find_sections(text, entries, error)) << error;
-        write_file(name, text);
-        write_file(name.substr(0, name.find('.')) + ".x", encode_index(entries));
-    }
-
     std::vector<std::string> lookup(const char* key, int expected_result) {
         handed.clear();
         EXPECT_EQ(show_section("hookup.txt", key, collect), expected_result) << key;
