@@ -32,12 +32,14 @@ standard_role standard_role_of(int pin, bool sends_on_3, bool peripheral) {
 struct code_letters {
     const char* code;
     bool sends_on_3;    // its devices send on pin 3 (pin 2 not "F" and pin 3 not "T")
-    const char* fixed;  // the letters every device of the code has, as "4F 5_ 20T"
+    const char* fixed;  // the letters every device of the code has, as "4F 5_ 20T",
+                        // and "6~F" for a signal pin that none has as F
     int flow;           // the FLOW CTRL value every device of the code has, else -1
 };
 
 // What the classifier rules leave every device of each code with; a blank
-// is written "_".
+// is written "_". A pin that the rules keep from being F ("not F") is "~F":
+// it may be an input or unused, but never drives.
 constexpr code_letters fixed_letters[] = {
     {"C01", false, "4F 20F", -1},
     {"C02", true, "11T 19_ 20T", -1},
@@ -53,20 +55,20 @@ constexpr code_letters fixed_letters[] = {
     {"C12", true, "4_ 5_ 6_ 8_ 20T", -1},
     {"C13", true, "5T 6_ 8_", -1},
     {"C14", true, "11_ 19_ 20T", -1},
-    {"C15", true, "5T 8T", -1},
+    {"C15", true, "5T 6~F 8T", -1},
     {"C16", true, "1T 2T 3F 4F 6T 7F 8T", -1},
     {"P01", false, "19F 20F", 19},
-    {"P02", false, "4F 5T", 0},
+    {"P02", false, "4F 5T 20~F", 0},
     {"P03", false, "4F 20F", 20},
     {"P04", false, "11F 20F", 11},
     {"P05", false, "11F 20F", 11},
-    {"P06", false, "20F", -1},
+    {"P06", false, "4~F 20F", -1},
     {"P07", false, "4_ 11F 20F", 11},
     {"P08", false, "4F 8_ 11_ 19_ 20F", 20},
     {"P09", false, "4F 20F", 4},
     {"P10", false, "4F 20F", 0},
-    {"P11", false, "20F", 20},
-    {"P12", false, "4F 5T", 4},
+    {"P11", false, "4~F 20F", 20},
+    {"P12", false, "4F 5T 20~F", 4},
     {"P13", false, "5_ 8_ 19F 20F", 19},
     {"P14", true, "4_ 5_ 6_ 8F 20_", -1},
     {"P15", false, "4F 5T 6T 8T 20F 25F", 25},
@@ -89,8 +91,9 @@ code_profile profile_from(const code_letters& letters) {
         const char letter = *end;
         profile.roles[static_cast<std::size_t>(pin)] = letter == 'F'   ? pin_role::output
                                                        : letter == 'T' ? pin_role::input
+                                                       : letter == '~' ? pin_role::maybe_input
                                                                        : pin_role::unused;
-        at = end + 1;
+        at = end + (letter == '~' ? 2 : 1);
         while (*at == ' ') ++at;
     }
     profile.roles[1] = profile.roles[7] = pin_role::ground;

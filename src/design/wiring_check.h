@@ -2,7 +2,8 @@
 // devices' pins.
 //
 // A pin whose letter is the same for every device of a code is taken as
-// given ("F" an output, "T" an input, a blank unused). Any other pin keeps the
+// given ("F" an output, "T" an input, a blank unused), and one that no device
+// of it has as "F" may be an input but never drives. Any other pin keeps the
 // role it has on a standard port of the device's kind: on a side that sends
 // on pin 2, pins 5, 6, 8 and 22 may be inputs and 4 and 20 may be outputs; on
 // a side that sends on pin 3 the reverse; on a printer or terminal, 11, 19
@@ -46,8 +47,9 @@ struct code_profile {
 const code_profile* profile_of(std::string_view code);
 
 // The letters that every device of a code has on its pins, as "4F 5_ 20T"
-// (pins in ascending order, a blank written "_"), and the FLOW CTRL value
-// that every peripheral of the code has, or -1.
+// (pins in ascending order, a blank written "_", "6~F" a signal pin that no
+// device has as "F"), and the FLOW CTRL value that every peripheral of the
+// code has, or -1.
 std::string fixed_letters_of(std::string_view code, int& flow);
 
 enum class verdict { clean, warning, error };

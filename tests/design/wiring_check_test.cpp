@@ -102,11 +102,19 @@ TEST(wiring_check_test, fixed_letters_are_those_the_classifier_rules_decide) {
     ASSERT_EQ(seen.size(), 31U);
     for (const auto& [code, s] : seen) {
         std::string fixed;
-        for (int pin = 1; pin <= pin_count; ++pin)
+        for (int pin = 1; pin <= pin_count; ++pin) {
+            const unsigned seen_letters = s.letters[static_cast<std::size_t>(pin)];
+            std::string word;
             for (unsigned letter = 0; letter < 3; ++letter)
-                if (s.letters[static_cast<std::size_t>(pin)] == 1U << letter)
-                    fixed += (fixed.empty() ? "" : " ") + std::to_string(pin) +
-                             (letter == 2 ? '_' : letters[letter]);
+                if (seen_letters == 1U << letter)
+                    word = std::string(1, letter == 2 ? '_' : letters[letter]);
+            // A signal pin that no device of the code has as F; on the data
+            // pins that is what tells the side's group.
+            const bool signal = pin != 1 && pin != 2 && pin != 3 && pin != 7;
+            if (word.empty() && signal && seen_letters != 0 && (seen_letters & 2U) == 0)
+                word = "~F";
+            if (!word.empty()) fixed += (fixed.empty() ? "" : " ") + std::to_string(pin) + word;
+        }
         int expected_flow = -1;
         for (int f = 0; f < 7; ++f)
             if (code[0] == 'P' && s.flows == 1U << f) expected_flow = flow_values[f];
@@ -131,12 +139,15 @@ TEST(wiring_check_test, roles_of_the_pins) {
         {"C11", 5, pin_role::maybe_input},  // "not blank"
         {"C09", 11, pin_role::unused},      // 11 or 19: neither fixed, not on a computer port
         {"C12", 5, pin_role::unused},
-        {"C15", 6, pin_role::maybe_output},  // open on a DCE-like side
+        {"C10", 6, pin_role::maybe_output},  // open on a DCE-like side
+        {"C15", 6, pin_role::maybe_input},   // never F: it cannot drive
         {"C16", 1, pin_role::ground},        // grounds whatever their letters
         {"C16", 7, pin_role::ground},
         {"C16", 3, pin_role::data},
         {"P08", 4, pin_role::output},        // flow 20 with pin 4 not F is P11
-        {"P06", 4, pin_role::maybe_output},  // "not F" leaves it open
+        {"P06", 4, pin_role::maybe_input},  // "not F": an input or unused
+        {"P12", 20, pin_role::maybe_input},
+        {"P12", 11, pin_role::maybe_output},  // open: a printer's standard busy pin
         {"P13", 19, pin_role::output},
         {"P13", 11, pin_role::maybe_output},  // a printer's other busy pins
         {"P14", 8, pin_role::output},
@@ -183,6 +194,8 @@ TEST(wiring_check_test, each_rule) {
         {"C01", "P01", data + "L5-L6-L8-R19-L20", verdict::error, "two-outputs"},
         {"C04", "P01", data + "L5-L6-L8-R19", verdict::error, "busy-partial,undriven"},
         {"C04", "P01", data + "L5-L6-L8-L20-R19", verdict::clean, ""},
+        // P02's pin 20 is never an output: nothing drives the computer's 20.
+        {"C04", "P02", data + "L4-R5 L5-L6-L8-R4 L20-R20", verdict::error, "busy-partial,undriven"},
         {"C01", "P01", data, verdict::error, "busy-lost"},
         {"C01", "P01", data + "L5-L6-R19", verdict::warning, "busy-partial"},
         {"C01", "P01", data + "L5-L6-L8-R19 L20-R4", verdict::warning, "contention"},
