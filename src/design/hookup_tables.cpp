@@ -2,6 +2,8 @@
 // codes. Row and column are the code numbers minus 1.
 #include "design/hookup_tables.h"
 
+#include <algorithm>
+
 namespace harnex {
 
 // Row: the computer side; column: the peripheral side.
@@ -45,5 +47,50 @@ const std::array<std::array<diagram_number, computer_codes>, computer_codes> hoo
     {{31, 25, 45, 33, 33, 43, 39, 31, 40, 40, 31, 43, 43, 49, 49, 72}},  // C15
     {{56, 57, 58, 59, 59, 60, 56, 56, 57, 61, 56, 60, 60, 62, 63, 64}},  // C16
 }};
+
+namespace {
+
+// The code's number minus 1, its digits read as atoi reads them: leading
+// blanks and tabs, an optional sign, digits up to the first other character.
+int code_index(const char* code) {
+    if (code[0] == '\0') return -1;
+    const char* p = code + 1;
+    while (*p == ' ' || *p == '\t') ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    int value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) value = std::min(value * 10 + (*p - '0'), 1000);
+    return (negative ? -value : value) - 1;
+}
+
+int code_bound(const char* code) { return code[0] == 'C' ? computer_codes : peripheral_codes; }
+bool computer_side(char letter) { return letter == 'C' || letter == 'M'; }
+bool peripheral_side(char letter) { return letter == 'P' || letter == 'T'; }
+
+}  // namespace
+
+hookup_lookup look_up_diagram(const char* first_code, const char* second_code) {
+    const int first = code_index(first_code);
+    const int second = code_index(second_code);
+    if (first < 0 || first >= code_bound(first_code)) return {lookup_outcome::first_not_stored};
+    if (second < 0 || second >= code_bound(second_code))
+        return {lookup_outcome::second_not_stored};
+    const auto row = static_cast<std::size_t>(first);
+    const auto column = static_cast<std::size_t>(second);
+    const char first_letter = first_code[0];
+    const char second_letter = second_code[0];
+    if (computer_side(first_letter) && peripheral_side(second_letter))
+        return {lookup_outcome::diagram, hookup_table_cp[row][column], false};
+    if (peripheral_side(first_letter) && computer_side(second_letter))
+        return {lookup_outcome::diagram, hookup_table_cp[column][row], true};
+    if (peripheral_side(first_letter) && peripheral_side(second_letter))
+        return {lookup_outcome::two_peripherals};
+    if (computer_side(first_letter) && computer_side(second_letter)) {
+        const int diagram = hookup_table_cc[row][column];
+        if (diagram == 0) return {lookup_outcome::too_few_signals};
+        return {lookup_outcome::diagram, diagram, false};
+    }
+    return {lookup_outcome::unknown_family};
+}
 
 }  // namespace harnex

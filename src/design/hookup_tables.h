@@ -20,4 +20,25 @@ extern const std::array<std::array<diagram_number, peripheral_codes>, computer_c
 extern const std::array<std::array<diagram_number, computer_codes>, computer_codes>
     hookup_table_cc;
 
+// What the tables give for two stored codes, in the order the devices were
+// chosen: a diagram, with the computer side on the left, or why there is none.
+enum class lookup_outcome {
+    diagram,
+    first_not_stored,   // the first code has no valid number for its family
+    second_not_stored,
+    two_peripherals,
+    too_few_signals,    // a computer pair whose entry is 0
+    unknown_family,     // a first letter other than C, M, P or T
+};
+
+struct hookup_lookup {
+    lookup_outcome outcome = lookup_outcome::unknown_family;
+    int diagram = 0;       // 1..73 when the outcome is a diagram
+    bool swapped = false;  // the second device goes on the left
+};
+
+// Codes as stored: three characters, NUL-terminated; the number is read as
+// atoi reads it.
+hookup_lookup look_up_diagram(const char* first_code, const char* second_code);
+
 }  // namespace harnex
