@@ -47,6 +47,8 @@ public:
     wiring_diagram build() {
         wiring_diagram cable;
         for (const char from : {'L', 'R'}) add_data_net(from, cable.nets);
+        std::sort(cable.nets.begin(), cable.nets.end(),
+                  [](const net& a, const net& b) { return a.front().pin < b.front().pin; });
         cable.nets.push_back({{'L', left_.signal_ground}, {'R', right_.signal_ground}});
         for (const char side : {'L', 'R'})
             for (int pin = 1; pin <= pin_count; ++pin) drive(side, pin);
@@ -159,15 +161,18 @@ private:
     // What each loop on a device's own connector is for.
     void add_loop_notes(std::vector<std::string>& notes) const {
         for (const driven_net& wires : driven_) {
-            std::string looped;
+            std::vector<std::string> looped;
             for (const pin_ref& input : wires.inputs)
                 if (input.side == wires.driver.side)
-                    looped += (looped.empty() ? "" : ", ") + pin_label(of(input.side), input.pin);
+                    looped.push_back(pin_label(of(input.side), input.pin));
             if (looped.empty()) continue;
-            add_wrapped(notes, std::string("Loop at the ") + side_name(wires.driver.side) +
-                                   " device: its " +
+            std::string list = looped.front();
+            for (std::size_t i = 1; i < looped.size(); ++i)
+                list += (i + 1 == looped.size() ? " and " : ", ") + looped[i];
+            const std::string side = wires.driver.side == 'L' ? "Left" : "Right";
+            add_wrapped(notes, side + "-side loop: " +
                                    pin_label(of(wires.driver.side), wires.driver.pin) +
-                                   " holds on its own " + looped + ".");
+                                   " turns on " + list + ".");
         }
     }
 
