@@ -87,31 +87,9 @@ namespace {
 
 // What stands on the screen when the tables give no diagram.
 void write_lookup_message(int window, lookup_outcome outcome) {
-    switch (outcome) {
-        case lookup_outcome::first_not_stored:
-            write_lines(window, {"The first device you selected is not stored in the data base\r\n",
-                                 "properly.  Please consult your dealer.\r\n"});
-            break;
-        case lookup_outcome::second_not_stored:
-            write_lines(window,
-                        {"The second device you selected is not stored in the data base\r\n",
-                         "properly.  Please consult your dealer.\r\n"});
-            break;
-        case lookup_outcome::two_peripherals:
-            write_lines(window, {"We are sorry but that configuration cannot be cabled\r\n",
-                                 "together.\r\n"});
-            break;
-        case lookup_outcome::diagram:
-        case lookup_outcome::too_few_signals:
-            write_lines(window,
-                        {"There are not enough control signals present to allow the\r\n",
-                         "interface to function properly.  Please consult your vendor\r\n",
-                         "for advice.\r\n"});
-            break;
-        case lookup_outcome::unknown_family:
-            write_lines(window, {"Sorry, but we are unable to hook up that at this time.\r\n",
-                                 "Please consult your dealer.\r\n"});
-            break;
+    for (const char* line : lookup_message(outcome)) {
+        win_puts(window, line);
+        win_puts(window, "\r\n");
     }
 }
 

@@ -23,6 +23,28 @@ bool computer_chosen_second(const device_record& first, const device_record& sec
 
 }  // namespace
 
+std::vector<const char*> lookup_message(lookup_outcome outcome) {
+    switch (outcome) {
+        case lookup_outcome::first_not_stored:
+            return {"The first device you selected is not stored in the data base",
+                    "properly.  Please consult your dealer."};
+        case lookup_outcome::second_not_stored:
+            return {"The second device you selected is not stored in the data base",
+                    "properly.  Please consult your dealer."};
+        case lookup_outcome::two_peripherals:
+            return {"We are sorry but that configuration cannot be cabled", "together."};
+        case lookup_outcome::diagram:
+        case lookup_outcome::too_few_signals:
+            return {"There are not enough control signals present to allow the",
+                    "interface to function properly.  Please consult your vendor",
+                    "for advice."};
+        case lookup_outcome::unknown_family:
+            break;
+    }
+    return {"Sorry, but we are unable to hook up that at this time.",
+            "Please consult your dealer."};
+}
+
 std::string made_cable_marker(const hookup_lookup& lookup) {
     if (lookup.outcome != lookup_outcome::diagram)
         return "Made for these two devices: no standard diagram suits.";

@@ -27,6 +27,10 @@ struct cable_plan {
 // Records in the order they were chosen.
 cable_plan plan_cable(const device_record& first, const device_record& second);
 
+// The lines the design shows, without their line ends, when the tables give
+// no diagram (for a diagram outcome: the lines for too few control signals).
+std::vector<const char*> lookup_message(lookup_outcome outcome);
+
 // The first note of a made cable.
 std::string made_cable_marker(const hookup_lookup& lookup);
 

@@ -1,0 +1,11 @@
+// harnex-cli: the command-line companion of Harnex.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return harnex::run_cli(arguments, std::cout, std::cerr);
+}
