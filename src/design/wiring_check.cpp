@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "design/hookup_tables.h"
 #include "devices/record.h"
+#include "entry/classifier.h"
 
 namespace harnex {
 namespace {
@@ -29,80 +32,98 @@ standard_role standard_role_of(int pin, bool sends_on_3, bool peripheral) {
     }
 }
 
+// The letters a pin takes among the devices of one code: bit 0 "T", bit 1
+// "F", bit 2 blank, bit 3 any other letter.
+constexpr unsigned letter_t = 1, letter_f = 2;
+constexpr char letters[] = {'T', 'F', ' ', 'N'};
+// The FLOW CTRL values that the peripheral rules tell apart, and one that
+// none names.
+constexpr int flow_values[] = {0, 4, 11, 19, 20, 25, 7};
+
 struct code_letters {
-    const char* code;
-    bool sends_on_3;    // its devices send on pin 3 (pin 2 not "F" and pin 3 not "T")
-    const char* fixed;  // the letters every device of the code has, as "4F 5_ 20T",
-                        // and "6~F" for a signal pin that none has as F
-    int flow;           // the FLOW CTRL value every device of the code has, else -1
+    std::array<unsigned, pin_count + 1> letters{};  // by pin number
+    unsigned flows = 0;                             // bit i: flow_values[i] seen
+    bool sends_on_2 = false, sends_on_3 = false;
 };
 
-// What the classifier rules leave every device of each code with; a blank
-// is written "_". A pin that the rules keep from being F ("not F") is "~F":
-// it may be an input or unused, but never drives.
-constexpr code_letters fixed_letters[] = {
-    {"C01", false, "4F 20F", -1},
-    {"C02", true, "11T 19_ 20T", -1},
-    {"C03", true, "8T", -1},
-    {"C04", false, "4F 20T", -1},
-    {"C05", false, "4F 20_", -1},
-    {"C06", true, "5_ 6_ 8_", -1},
-    {"C07", false, "4_ 20F", -1},
-    {"C08", false, "4F 5_ 6_ 8_ 20F", -1},
-    {"C09", true, "20T", -1},
-    {"C10", true, "", -1},
-    {"C11", false, "4F 6_ 20F", -1},
-    {"C12", true, "4_ 5_ 6_ 8_ 20T", -1},
-    {"C13", true, "5T 6_ 8_", -1},
-    {"C14", true, "11_ 19_ 20T", -1},
-    {"C15", true, "5T 6~F 8T", -1},
-    {"C16", true, "1T 2T 3F 4F 6T 7F 8T", -1},
-    {"P01", false, "19F 20F", 19},
-    {"P02", false, "4F 5T 20~F", 0},
-    {"P03", false, "4F 20F", 20},
-    {"P04", false, "11F 20F", 11},
-    {"P05", false, "11F 20F", 11},
-    {"P06", false, "4~F 20F", -1},
-    {"P07", false, "4_ 11F 20F", 11},
-    {"P08", false, "4F 8_ 11_ 19_ 20F", 20},
-    {"P09", false, "4F 20F", 4},
-    {"P10", false, "4F 20F", 0},
-    {"P11", false, "4~F 20F", 20},
-    {"P12", false, "4F 5T 20~F", 4},
-    {"P13", false, "5_ 8_ 19F 20F", 19},
-    {"P14", true, "4_ 5_ 6_ 8F 20_", -1},
-    {"P15", false, "4F 5T 6T 8T 20F 25F", 25},
-};
-
-code_profile profile_from(const code_letters& letters) {
-    code_profile profile;
-    profile.sends_on_3 = letters.sends_on_3;
-    const bool peripheral = letters.code[0] == 'P';
-    for (int pin = 1; pin <= pin_count; ++pin) {
-        switch (standard_role_of(pin, letters.sends_on_3, peripheral)) {
-            case standard_role::output: profile.roles[pin] = pin_role::maybe_output; break;
-            case standard_role::input: profile.roles[pin] = pin_role::maybe_input; break;
-            default: profile.roles[pin] = pin_role::unused; break;
+// Runs a classifier over every letter on each pin it reads and, for a
+// peripheral, every flow value a rule names, and collects per code number
+// what each pin takes. The codes' profiles come from this, so they follow
+// the rules exactly.
+void run_classifier(const char* (*classify)(const device_record&), const std::vector<int>& pins,
+                    bool peripheral, std::array<code_letters, 17>& seen) {
+    device_record record;
+    std::memset(&record, ' ', sizeof record);
+    std::vector<unsigned> digit(pins.size());
+    const int flows = peripheral ? static_cast<int>(std::size(flow_values)) : 1;
+    for (int f = 0; f < flows; ++f) {
+        const std::string flow = std::to_string(flow_values[f]);
+        std::memset(record.flow_control, ' ', sizeof record.flow_control);
+        std::memcpy(record.flow_control, flow.data(), flow.size());
+        std::fill(digit.begin(), digit.end(), 0);
+        for (;;) {
+            for (std::size_t i = 0; i < pins.size(); ++i)
+                record.pins[pins[i] - 1].direction = letters[digit[i]];
+            const char* code = classify(record);
+            if (code[0] != 'c') {
+                code_letters& s = seen[static_cast<std::size_t>((code[1] - '0') * 10 + code[2] - '0')];
+                for (std::size_t i = 0; i < pins.size(); ++i)
+                    s.letters[static_cast<std::size_t>(pins[i])] |= 1U << digit[i];
+                s.flows |= 1U << f;
+                const bool group_a = pin_direction(record, 2) == 'F' || pin_direction(record, 3) == 'T';
+                (group_a ? s.sends_on_2 : s.sends_on_3) = true;
+            }
+            std::size_t i = 0;
+            while (i < pins.size() && ++digit[i] == std::size(letters)) digit[i++] = 0;
+            if (i == pins.size()) break;
         }
     }
-    for (const char* at = letters.fixed; *at;) {
-        char* end = nullptr;
-        const long pin = std::strtol(at, &end, 10);
-        const char letter = *end;
-        profile.roles[static_cast<std::size_t>(pin)] = letter == 'F'   ? pin_role::output
-                                                       : letter == 'T' ? pin_role::input
-                                                       : letter == '~' ? pin_role::maybe_input
-                                                                       : pin_role::unused;
-        at = end + (letter == '~' ? 2 : 1);
-        while (*at == ' ') ++at;
+}
+
+pin_role role_from_letters(unsigned taken, standard_role standard) {
+    if (taken == letter_f) return pin_role::output;
+    if (taken == letter_t) return pin_role::input;
+    const bool may_read = (taken & letter_t) != 0, may_drive = (taken & letter_f) != 0;
+    if (!may_read && !may_drive) return pin_role::unused;
+    if (!may_drive) return pin_role::maybe_input;  // never F: it cannot drive
+    if (!may_read) return pin_role::maybe_output;  // never T: nothing reads it
+    switch (standard) {
+        case standard_role::output: return pin_role::maybe_output;
+        case standard_role::input: return pin_role::maybe_input;
+        default: return pin_role::unused;
     }
-    profile.roles[1] = profile.roles[7] = pin_role::ground;
-    profile.roles[2] = profile.roles[3] = pin_role::data;
+}
+
+code_profile profile_from(const code_letters& seen, bool peripheral) {
+    code_profile profile;
+    profile.sends_on_3 = seen.sends_on_3;
+    for (int pin = 1; pin <= pin_count; ++pin) {
+        const unsigned taken = seen.letters[static_cast<std::size_t>(pin)];
+        const standard_role standard = standard_role_of(pin, seen.sends_on_3, peripheral);
+        pin_role& role = profile.roles[static_cast<std::size_t>(pin)];
+        if (pin == 2 || pin == 3) {
+            role = pin_role::data;
+        } else if (pin == 1 || pin == 7) {
+            // Grounds, unless the code fixes the pin as a signal.
+            role = taken == letter_t ? pin_role::input
+                   : taken == letter_f ? pin_role::output
+                                       : pin_role::ground;
+        } else if (taken == 0) {
+            role = standard == standard_role::output  ? pin_role::maybe_output
+                   : standard == standard_role::input ? pin_role::maybe_input
+                                                      : pin_role::unused;
+        } else {
+            role = role_from_letters(taken, standard);
+        }
+    }
+    profile.has_ground = profile.roles[7] == pin_role::ground;
     if (!peripheral) return profile;
-    if (letters.flow > 0 &&
-        profile.roles[static_cast<std::size_t>(letters.flow)] == pin_role::output) {
-        profile.busy_pins.push_back(letters.flow);
-    } else if (letters.flow <= 0) {
+    int flow = -1;
+    for (std::size_t f = 0; f < std::size(flow_values); ++f)
+        if (seen.flows == 1U << f) flow = flow_values[f];
+    if (flow > 0 && profile.roles[static_cast<std::size_t>(flow)] == pin_role::output) {
+        profile.busy_pins.push_back(flow);
+    } else if (flow <= 0) {
         // No flow pin that every device of the code names: a FLOW CTRL field
         // in words reads as 0, so any sure output may be the busy line.
         for (int pin = 1; pin <= pin_count; ++pin)
@@ -112,10 +133,22 @@ code_profile profile_from(const code_letters& letters) {
     return profile;
 }
 
-const std::array<code_profile, std::size(fixed_letters)>& profiles() {
-    static const auto table = [] {
-        std::array<code_profile, std::size(fixed_letters)> built;
-        for (std::size_t i = 0; i < built.size(); ++i) built[i] = profile_from(fixed_letters[i]);
+struct code_table {
+    std::array<code_profile, 17> computer, peripheral;  // by code number
+};
+
+const code_table& profiles() {
+    static const code_table table = [] {
+        std::array<code_letters, 17> computer{}, peripheral{};
+        run_classifier(classify_computer_config, {1, 2, 3, 4, 5, 6, 7, 8, 11, 19, 20}, false,
+                       computer);
+        run_classifier(classify_peripheral_config, {2, 3, 4, 5, 6, 8, 11, 19, 20, 25}, true,
+                       peripheral);
+        code_table built;
+        for (std::size_t n = 1; n < 17; ++n) {
+            built.computer[n] = profile_from(computer[n], false);
+            built.peripheral[n] = profile_from(peripheral[n], true);
+        }
         return built;
     }();
     return table;
@@ -155,19 +188,14 @@ std::vector<pin_ref> handshake_inputs(const code_profile& computer) {
 }  // namespace
 
 const code_profile* profile_of(std::string_view code) {
-    for (std::size_t i = 0; i < std::size(fixed_letters); ++i)
-        if (code == fixed_letters[i].code) return &profiles()[i];
-    return nullptr;
-}
-
-std::string fixed_letters_of(std::string_view code, int& flow) {
-    for (const code_letters& letters : fixed_letters)
-        if (code == letters.code) {
-            flow = letters.flow;
-            return letters.fixed;
-        }
-    flow = -1;
-    return "";
+    if (code.size() != 3 || (code[0] != 'C' && code[0] != 'P') || code[1] < '0' || code[1] > '9' ||
+        code[2] < '0' || code[2] > '9')
+        return nullptr;
+    const int number = (code[1] - '0') * 10 + (code[2] - '0');
+    const int last = code[0] == 'C' ? 16 : 15;
+    if (number < 1 || number > last) return nullptr;
+    const code_table& table = profiles();
+    return &(code[0] == 'C' ? table.computer : table.peripheral)[static_cast<std::size_t>(number)];
 }
 
 verdict level_of(wiring_rule rule) {
@@ -240,8 +268,11 @@ cable_check check_cable(const code_profile& left, const code_profile& right,
     }
 
     // Grounds: signal ground across, and no ground on a signal.
+    // A side whose code keeps pin 7 for a signal has its ground elsewhere:
+    // only its record tells where, so no cable for the code can join it.
     const pin_ref left_ground{'L', 7}, right_ground{'R', 7};
-    if (map.of(left_ground) < 0 || map.of(left_ground) != map.of(right_ground))
+    if (left.has_ground && right.has_ground &&
+        (map.of(left_ground) < 0 || map.of(left_ground) != map.of(right_ground)))
         report(wiring_rule::ground, left_ground, right_ground);
     for (const net& wires : nets) {
         const auto ground = std::find_if(wires.begin(), wires.end(), [&](const pin_ref& p) {

@@ -1,13 +1,16 @@
 // Checks a cable against what two pin configuration codes tell about their
 // devices' pins.
 //
-// A pin whose letter is the same for every device of a code is taken as
-// given ("F" an output, "T" an input, a blank unused), and one that no device
-// of it has as "F" may be an input but never drives. Any other pin keeps the
-// role it has on a standard port of the device's kind: on a side that sends
+// The profiles come from running the classifier over every wiring of the
+// pins it reads. A pin whose letter is the same for every device of a code is
+// taken as given ("F" an output, "T" an input, a blank unused); one that no
+// device of it has as "F" may be an input but never drives, and one that none
+// has as "T" may drive but is never read. Any other pin keeps the role it has
+// on a standard port of the device's kind: on a side that sends
 // on pin 2, pins 5, 6, 8 and 22 may be inputs and 4 and 20 may be outputs; on
 // a side that sends on pin 3 the reverse; on a printer or terminal, 11, 19
-// and 25 may be busy outputs. Pins 1 and 7 are grounds. A computer is paced
+// and 25 may be busy outputs. Pins 1 and 7 are grounds unless the
+// code fixes them as signals (then the device's ground is elsewhere). A computer is paced
 // over its handshake inputs among pins 4, 5, 6, 8, 11, 19 and 20; a printer
 // whose code fixes no flow pin may signal busy on any of its sure outputs.
 //
@@ -41,16 +44,11 @@ struct code_profile {
     // the one that signals busy. Empty when there is none.
     std::vector<int> busy_pins;
     std::array<pin_role, 26> roles{};  // by pin number
+    bool has_ground = true;            // pin 7 is its signal ground
 };
 
 // The profile of "C01".."C16" or "P01".."P15"; nullptr for any other text.
 const code_profile* profile_of(std::string_view code);
-
-// The letters that every device of a code has on its pins, as "4F 5_ 20T"
-// (pins in ascending order, a blank written "_", "6~F" a signal pin that no
-// device has as "F"), and the FLOW CTRL value that every peripheral of the
-// code has, or -1.
-std::string fixed_letters_of(std::string_view code, int& flow);
 
 enum class verdict { clean, warning, error };
 

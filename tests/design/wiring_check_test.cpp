@@ -47,85 +47,6 @@ std::string rules_broken(const cable_check& check) {
     return text;
 }
 
-// Runs a classifier over every letter (T, F, blank, other) on each pin it
-// reads and, for peripherals, every flow value that a rule names, and
-// collects per code the letters each pin takes and the flow values seen.
-constexpr char letters[] = {'T', 'F', ' ', 'N'};
-constexpr int flow_values[] = {0, 4, 11, 19, 20, 25, 7};
-
-struct code_seen {
-    std::array<unsigned, 26> letters{};  // bit i: letters[i] occurs
-    unsigned flows = 0;                  // bit i: flow_values[i] occurs
-    unsigned groups = 0;                 // bit 0: sends on 2, bit 1: sends on 3
-};
-
-void run_classifier(const char* (*classify)(const device_record&), const std::vector<int>& pins,
-                    bool peripheral, std::map<std::string, code_seen>& seen) {
-    std::array<code_seen, 17> by_number{};
-    device_record r;
-    std::memset(&r, ' ', sizeof r);
-    std::vector<unsigned> digit(pins.size());
-    for (int f = 0; f < (peripheral ? 7 : 1); ++f) {
-        const std::string flow = std::to_string(flow_values[f]);
-        std::memset(r.flow_control, ' ', sizeof r.flow_control);
-        std::memcpy(r.flow_control, flow.data(), flow.size());
-        std::fill(digit.begin(), digit.end(), 0);
-        for (;;) {
-            for (std::size_t i = 0; i < pins.size(); ++i)
-                r.pins[pins[i] - 1].direction = letters[digit[i]];
-            const char* code = classify(r);
-            if (code[0] != 'c') {
-                code_seen& s =
-                    by_number[static_cast<std::size_t>((code[1] - '0') * 10 + code[2] - '0')];
-                for (std::size_t i = 0; i < pins.size(); ++i)
-                    s.letters[static_cast<std::size_t>(pins[i])] |= 1U << digit[i];
-                s.flows |= 1U << f;
-                s.groups |= pin_direction(r, 2) == 'F' || pin_direction(r, 3) == 'T' ? 1U : 2U;
-            }
-            std::size_t i = 0;
-            while (i < pins.size() && ++digit[i] == 4) digit[i++] = 0;
-            if (i == pins.size()) break;
-        }
-    }
-    for (std::size_t n = 1; n < by_number.size(); ++n)
-        if (by_number[n].flows != 0) {
-            char code[8];
-            std::snprintf(code, sizeof code, "%c%02d", peripheral ? 'P' : 'C', static_cast<int>(n));
-            seen[code] = by_number[n];
-        }
-}
-
-TEST(wiring_check_test, fixed_letters_are_those_the_classifier_rules_decide) {
-    std::map<std::string, code_seen> seen;
-    run_classifier(classify_computer_config, {1, 2, 3, 4, 5, 6, 7, 8, 11, 19, 20}, false, seen);
-    run_classifier(classify_peripheral_config, {2, 3, 4, 5, 6, 8, 11, 19, 20, 25}, true, seen);
-    ASSERT_EQ(seen.size(), 31U);
-    for (const auto& [code, s] : seen) {
-        std::string fixed;
-        for (int pin = 1; pin <= pin_count; ++pin) {
-            const unsigned seen_letters = s.letters[static_cast<std::size_t>(pin)];
-            std::string word;
-            for (unsigned letter = 0; letter < 3; ++letter)
-                if (seen_letters == 1U << letter)
-                    word = std::string(1, letter == 2 ? '_' : letters[letter]);
-            // A signal pin that no device of the code has as F; on the data
-            // pins that is what tells the side's group.
-            const bool signal = pin != 1 && pin != 2 && pin != 3 && pin != 7;
-            if (word.empty() && signal && seen_letters != 0 && (seen_letters & 2U) == 0)
-                word = "~F";
-            if (!word.empty()) fixed += (fixed.empty() ? "" : " ") + std::to_string(pin) + word;
-        }
-        int expected_flow = -1;
-        for (int f = 0; f < 7; ++f)
-            if (code[0] == 'P' && s.flows == 1U << f) expected_flow = flow_values[f];
-        int flow = 0;
-        EXPECT_EQ(fixed_letters_of(code, flow), fixed) << code;
-        EXPECT_EQ(flow, expected_flow) << code;
-        ASSERT_TRUE(s.groups == 1 || s.groups == 2) << code;
-        EXPECT_EQ(profile_of(code)->sends_on_3, s.groups == 2) << code;
-    }
-}
-
 TEST(wiring_check_test, roles_of_the_pins) {
     struct fact {
         const char* code;
@@ -141,8 +62,20 @@ TEST(wiring_check_test, roles_of_the_pins) {
         {"C12", 5, pin_role::unused},
         {"C10", 6, pin_role::maybe_output},  // open on a DCE-like side
         {"C15", 6, pin_role::maybe_input},   // never F: it cannot drive
-        {"C16", 1, pin_role::ground},        // grounds whatever their letters
-        {"C16", 7, pin_role::ground},
+        {"C16", 1, pin_role::input},         // the code fixes its pins 1 and 7 as signals
+        {"C16", 7, pin_role::output},
+        {"C06", 4, pin_role::maybe_output},  // never T: nothing reads it
+        {"C06", 20, pin_role::maybe_output},
+        {"C10", 20, pin_role::maybe_output},
+        {"C13", 4, pin_role::maybe_output},
+        {"C13", 20, pin_role::maybe_output},
+        {"C15", 20, pin_role::maybe_output},
+        {"C02", 8, pin_role::maybe_output},
+        {"C14", 8, pin_role::maybe_output},
+        {"P04", 5, pin_role::maybe_output},
+        {"P04", 6, pin_role::maybe_output},
+        {"P04", 8, pin_role::maybe_output},
+        {"C01", 7, pin_role::ground},
         {"C16", 3, pin_role::data},
         {"P08", 4, pin_role::output},        // flow 20 with pin 4 not F is P11
         {"P06", 4, pin_role::maybe_input},  // "not F": an input or unused
@@ -172,6 +105,8 @@ TEST(wiring_check_test, roles_of_the_pins) {
         EXPECT_EQ(profile_of(s.code)->sends_on_3, s.sends_on_3) << s.code;
         EXPECT_EQ(profile_of(s.code)->busy_pins, s.busy) << s.code;
     }
+    EXPECT_FALSE(profile_of("C16")->has_ground);
+    EXPECT_TRUE(profile_of("C15")->has_ground);
     for (const char* bad : {"C00", "C17", "P16", "M01", "c01", "C1", "call"})
         EXPECT_EQ(profile_of(bad), nullptr) << bad;
 }

@@ -1,0 +1,329 @@
+// Retunes the wiring of the hookup diagrams in data/hookup.nets for the
+// devices we ship, and writes the table of the entries that are not clean,
+// tests/design/wiring_exceptions.txt. Usage: hookup_tune [repository folder]
+//
+// Each diagram serves the pairs of codes that the tables send to it. Its
+// wiring is chosen, in this order of importance: the textbook cable where the
+// diagram serves a textbook pair of starter devices; the most ordered pairs of
+// starter devices that the pin-by-pin check finds right; the fewest table
+// entries that the code-level check finds wrong for every device (errors),
+// then for some (warnings); the fewest wires. The candidates are today's
+// wiring and the cables made for each starter pair it serves, each improved
+// by moving, adding and removing single pins while that helps. The notes are
+// written anew: which code pairs XON/XOFF must pace, and where a C16
+// device's ground is.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "design/cable_maker.h"
+#include "design/cable_plan.h"
+#include "design/hookup_drawing.h"
+#include "design/pair_check.h"
+#include "design/wiring_check.h"
+#include "devices/device_list.h"
+
+namespace {
+
+using namespace harnex;
+
+bool read_file(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    bytes = text.str();
+    return true;
+}
+
+bool write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+// Pairs whose textbook cable their diagram must be: a PC's DB25 port with
+// the dial-up modem (straight through), and two PCs (the full null modem).
+const std::pair<const char*, const char*> textbook_pairs[] = {
+    {"PC-compatible, DB25 serial", "1200 bit/s dial-up modem"},
+    {"PC-compatible, DB25 serial", "PC-compatible, DB25 serial"},
+};
+
+struct starter_pair {
+    const device_record* left;
+    const device_record* right;
+    bool textbook;
+};
+
+std::string product_of(const device_record& record) {
+    std::string name(record.product, sizeof record.product);
+    return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
+struct score {
+    int textbook = 0;  // textbook pairs right
+    int right = 0;     // starter pairs right
+    int errors = 0, warnings = 0, wires = 0;
+    bool fits = true;
+    auto key() const { return std::tuple(fits, textbook, right, -errors, -warnings, -wires); }
+    bool operator<(const score& other) const { return key() < other.key(); }
+};
+
+class diagram_tuner {
+public:
+    diagram_tuner(std::vector<starter_pair> pairs, std::vector<table_entry> entries)
+        : pairs_(std::move(pairs)), entries_(std::move(entries)) {}
+
+    score rate(const std::vector<net>& nets) const {
+        score s;
+        for (const starter_pair& pair : pairs_) {
+            const bool right = cable_faults(*pair.left, *pair.right, nets).empty();
+            s.right += right;
+            s.textbook += right && pair.textbook;
+        }
+        for (const table_entry& entry : entries_) {
+            const verdict level =
+                check_cable(*profile_of(entry.left), *profile_of(entry.right), nets).level;
+            s.errors += level == verdict::error;
+            s.warnings += level == verdict::warning;
+        }
+        std::size_t rows = 0;
+        for (const net& wires : nets) {
+            s.wires += static_cast<int>(wires.size()) - 1;
+            std::size_t left = 0, right = 0;
+            for (const pin_ref& p : wires) (p.side == 'L' ? left : right)++;
+            rows += std::max(left, right);
+        }
+        s.fits = rows + notes_rows_ <= diagram_height;
+        return s;
+    }
+
+    std::vector<net> tune(const std::vector<net>& current) const {
+        std::vector<std::vector<net>> candidates{current};
+        for (const starter_pair& pair : pairs_)
+            candidates.push_back(make_cable(*pair.left, *pair.right).nets);
+        std::vector<net> best = current;
+        score best_score = rate(best);
+        for (const std::vector<net>& candidate : candidates) {
+            std::vector<net> improved = improve(candidate);
+            const score s = rate(improved);
+            if (best_score < s) {
+                best = improved;
+                best_score = s;
+            }
+        }
+        return best;
+    }
+
+    void reserve_note_rows(std::size_t rows) { notes_rows_ = rows; }
+
+private:
+    // Single-pin moves while one helps.
+    std::vector<net> improve(std::vector<net> nets) const {
+        score current = rate(nets);
+        for (bool better = true; better;) {
+            better = false;
+            for (const std::vector<net>& next : neighbours(nets)) {
+                const score s = rate(next);
+                if (current < s) {
+                    nets = next;
+                    current = s;
+                    better = true;
+                    break;
+                }
+            }
+        }
+        return nets;
+    }
+
+    static void drop_small(std::vector<net>& nets) {
+        nets.erase(std::remove_if(nets.begin(), nets.end(),
+                                  [](const net& n) { return n.size() < 2; }),
+                   nets.end());
+    }
+
+    std::vector<std::vector<net>> neighbours(const std::vector<net>& nets) const {
+        std::vector<std::vector<net>> next;
+        std::set<std::pair<char, int>> used;
+        for (const net& wires : nets)
+            for (const pin_ref& p : wires) used.insert({p.side, p.pin});
+        // Remove a pin, or move it to another net.
+        for (std::size_t n = 0; n < nets.size(); ++n)
+            for (std::size_t i = 0; i < nets[n].size(); ++i) {
+                std::vector<net> removed = nets;
+                const pin_ref pin = removed[n][i];
+                removed[n].erase(removed[n].begin() + static_cast<long>(i));
+                for (std::size_t m = 0; m < nets.size(); ++m) {
+                    if (m == n) continue;
+                    std::vector<net> moved = removed;
+                    moved[m].push_back(pin);
+                    drop_small(moved);
+                    next.push_back(moved);
+                }
+                drop_small(removed);
+                next.push_back(removed);
+            }
+        // Add an unused pin to a net, or join two unused pins.
+        std::vector<pin_ref> unused;
+        for (const char side : {'L', 'R'})
+            for (int pin = 4; pin <= pin_count; ++pin)
+                if (pin != 7 && pin != 22 && !used.count({side, pin})) unused.push_back({side, pin});
+        for (const pin_ref& pin : unused) {
+            for (std::size_t n = 0; n < nets.size(); ++n) {
+                std::vector<net> added = nets;
+                added[n].push_back(pin);
+                next.push_back(added);
+            }
+        }
+        return next;
+    }
+
+    std::vector<starter_pair> pairs_;
+    std::vector<table_entry> entries_;
+    std::size_t notes_rows_ = 0;
+};
+
+std::string code_of(const device_record& record) { return std::string(record.pin_config, 3); }
+
+// Notes that hold for every pair the diagram serves, naming the codes.
+std::vector<std::string> notes_for(const std::vector<table_entry>& entries,
+                                   const std::vector<net>& nets) {
+    std::vector<std::string> notes;
+    std::map<std::string, std::vector<std::string>> paced;  // computer -> peripherals
+    bool c16 = false;
+    for (const table_entry& entry : entries) {
+        if (paced_only_by_xon_xoff(*profile_of(entry.left), *profile_of(entry.right), nets))
+            paced[entry.left].push_back(entry.right);
+        c16 = c16 || entry.left == "C16" || entry.right == "C16";
+    }
+    for (const auto& [computer, peripherals] : paced) {
+        std::string line = computer + " with ";
+        for (std::size_t i = 0; i < peripherals.size(); ++i) {
+            const std::string word = peripherals[i] + (i + 1 < peripherals.size() ? "," : ":");
+            if (line.size() + word.size() + 1 > diagram_width) {
+                notes.push_back(line);
+                line = "  ";
+            }
+            line += (line.back() == ' ' ? "" : " ") + word;
+        }
+        notes.push_back(line + " no busy wire; use XON/XOFF.");
+        if (notes.back().size() > diagram_width) {
+            notes.back() = line;
+            notes.emplace_back("  no busy wire; use XON/XOFF.");
+        }
+    }
+    if (c16) notes.emplace_back("A C16 device's ground is not pin 7: see its display.");
+    return notes;
+}
+
+std::string nets_line(int number, const std::vector<net>& nets) {
+    char key[8];
+    std::snprintf(key, sizeof key, "G%02d", number);
+    std::string line = key;
+    for (const net& wires : nets) line += ' ' + net_text(wires);
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string root = std::string(argc > 1 ? argv[1] : ".") + "/";
+    std::string source, devices_text, error;
+    std::vector<wiring_diagram> diagrams;
+    std::vector<device_record> records;
+    if (!read_file(root + "data/hookup.nets", source) ||
+        !read_file(root + "data/devices.txt", devices_text)) {
+        std::cerr << "hookup_tune: cannot read data/hookup.nets or data/devices.txt\n";
+        return 1;
+    }
+    if (!parse_hookup_nets(source, diagrams, error) ||
+        !build_device_list(devices_text, records, error)) {
+        std::cerr << "hookup_tune: " << error << '\n';
+        return 1;
+    }
+
+    // The starter pairs and table entries that each diagram serves.
+    std::map<int, std::vector<starter_pair>> pairs;
+    for (const device_record& first : records)
+        for (const device_record& second : records) {
+            const cable_plan plan = plan_cable(first, second);
+            if (plan.lookup.outcome != lookup_outcome::diagram) continue;
+            const device_record& left = plan.swapped ? second : first;
+            const device_record& right = plan.swapped ? first : second;
+            bool textbook = false;
+            for (const auto& [l, r] : textbook_pairs)
+                textbook = textbook || (product_of(left) == l && product_of(right) == r);
+            pairs[plan.lookup.diagram].push_back({&left, &right, textbook});
+        }
+    std::map<int, std::vector<table_entry>> entries;
+    for (const table_entry& entry : table_entries()) entries[entry.diagram].push_back(entry);
+
+    int served = 0, right = 0, errors = 0, warnings = 0;
+    std::string exceptions;
+    for (wiring_diagram& diagram : diagrams) {
+        diagram_tuner tuner(pairs[diagram.number], entries[diagram.number]);
+        tuner.reserve_note_rows(1 + notes_for(entries[diagram.number], diagram.nets).size() + 1);
+        diagram.nets = tuner.tune(diagram.nets);
+        diagram.notes = notes_for(entries[diagram.number], diagram.nets);
+        const score s = tuner.rate(diagram.nets);
+        served += static_cast<int>(pairs[diagram.number].size());
+        right += s.right;
+        for (const table_entry& entry : entries[diagram.number]) {
+            const cable_check check =
+                check_cable(*profile_of(entry.left), *profile_of(entry.right), diagram.nets);
+            if (check.level == verdict::clean) continue;
+            errors += check.level == verdict::error;
+            warnings += check.level == verdict::warning;
+            std::set<std::string> rules;
+            for (const rule_break& b : check.breaks) rules.insert(rule_name(b.rule));
+            std::string names;
+            for (const std::string& rule : rules) names += (names.empty() ? "" : ",") + rule;
+            char key[8];
+            std::snprintf(key, sizeof key, "G%02d", diagram.number);
+            exceptions += entry.left + ' ' + entry.right + ' ' + key + ' ' +
+                          (check.level == verdict::error ? "error" : "warning") + ' ' + names +
+                          " -- ";
+            const std::size_t shared = entries[diagram.number].size() - 1;
+            exceptions += shared == 0 ? std::string("the only entry of ") + key
+                                      : "shares " + std::string(key) + " with " +
+                                            std::to_string(shared) + " other entries";
+            exceptions += "; tuned for its starter pairs (" + std::to_string(s.right) + " of " +
+                          std::to_string(pairs[diagram.number].size()) + " right): " +
+                          describe(check.breaks.front()) + '\n';
+        }
+    }
+
+    // hookup.nets: its comment header, then each diagram's wiring and notes.
+    std::string text;
+    std::istringstream lines(source);
+    for (std::string line; std::getline(lines, line) && (line.empty() || line[0] == '#');)
+        text += line + '\n';
+    for (const wiring_diagram& diagram : diagrams) {
+        text += nets_line(diagram.number, diagram.nets) + '\n';
+        for (const std::string& note : diagram.notes)
+            text += nets_line(diagram.number, {}) + " note " + note + '\n';
+    }
+    std::string table;
+    std::string old_table;
+    read_file(root + "tests/design/wiring_exceptions.txt", old_table);
+    std::istringstream old_lines(old_table);
+    for (std::string line; std::getline(old_lines, line) && (line.empty() || line[0] == '#');)
+        table += line + '\n';
+    if (!write_file(root + "data/hookup.nets", text) ||
+        !write_file(root + "tests/design/wiring_exceptions.txt", table + exceptions)) {
+        std::cerr << "hookup_tune: cannot write the results\n";
+        return 1;
+    }
+    std::printf("starter pairs served by the tables: %d, right with the standard diagram: %d\n",
+                served, right);
+    std::printf("table entries with an error: %d, with a warning only: %d\n", errors, warnings);
+    return 0;
+}
