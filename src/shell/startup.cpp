@@ -23,7 +23,7 @@ constexpr std::array<const char*, 20> title_lines = {
     "                           Harnex  Cable Designer 1.03",
     "                                 by its authors",
     "",
-    "                    Free software from the Harnex project, 2026",
+    "                    Free software from the Harnex project, 2026.",
     "",
     "",
     "",

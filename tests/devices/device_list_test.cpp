@@ -68,6 +68,74 @@ TEST(device_list_test, shipped_database_is_fresh_and_complete) {
     std::set<std::string> codes;
     for (const device_record& record : records) codes.insert(std::string(record.pin_config, 3));
     EXPECT_EQ(codes.size(), 31u);
+    EXPECT_GE(records.size(), 60u);
+}
+
+std::string trimmed(const char* field, std::size_t width) {
+    std::string text(field, width);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The wired pins of a record as "pin abbreviation direction", pin 1 first.
+std::string wiring(const device_record& record) {
+    std::string text;
+    for (int pin = 1; pin <= pin_count; ++pin) {
+        const pin_entry& entry = record.pins[pin - 1];
+        std::string abbreviation = trimmed(entry.abbreviation, 4);
+        if (abbreviation.empty()) continue;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(pin) + " " + abbreviation + " " + entry.direction;
+    }
+    return text;
+}
+
+// The textbook ports among the starter devices, wired as the real ports are:
+// the cable design is judged on pairs of them.
+TEST(device_list_test, shipped_database_holds_the_textbook_ports) {
+    struct port {
+        const char* product;
+        const char* pins;
+        const char* flow;
+        const char* xon;
+    };
+    const port ports[] = {
+        {"PC-compatible, DB25 serial",
+         "1 PG N, 2 TD F, 3 RD T, 4 RTS F, 5 CTS T, 6 DSR T, 7 SG N, 8 DCD T, 20 DTR F, 22 RI T", "",
+         ""},
+        {"PC DE-9 port with DB25 adapter",
+         "2 TD F, 3 RD T, 4 RTS F, 5 CTS T, 6 DSR T, 7 SG N, 8 DCD T, 20 DTR F, 22 RI T", "", ""},
+        {"1200 bit/s dial-up modem",
+         "1 PG N, 2 TD T, 3 RD F, 4 RTS T, 5 CTS F, 6 DSR F, 7 SG N, 8 DCD F, 20 DTR T, 22 RI F", "",
+         "NO"},
+        {"Terminal multiplexer line",
+         "1 PG N, 2 TD T, 3 RD F, 4 RTS T, 5 CTS F, 6 DSR F, 7 SG N, 8 DCD F, 20 DTR T", "", "YES"},
+        {"Impact printer, busy on RTS", "1 PG N, 2 TD F, 3 RD T, 4 RTS F, 6 DSR T, 7 SG N, 20 DTR F",
+         "4", "NO"},
+        {"Serial dot-matrix, busy on 11",
+         "1 PG N, 2 TD F, 3 RD T, 4 RTS F, 6 DSR T, 7 SG N, 11 PB F, 20 DTR F", "11", "NO"},
+        {"Letter-quality daisywheel",
+         "1 PG N, 2 TD F, 3 RD T, 4 RTS F, 5 CTS T, 6 DSR T, 7 SG N, 8 DCD T, 19 SRTS F, 20 DTR F",
+         "19", "NO"},
+        {"24-pin dot-matrix, serial", "1 PG N, 2 TD F, 3 RD T, 4 RTS F, 6 DSR T, 7 SG N, 20 DTR F",
+         "20", "YES"},
+        {"Serial ink-jet printer", "2 TD F, 3 RD T, 7 SG N, 20 DTR F", "", "YES"},
+        {"ASCII terminal, full handshake",
+         "1 PG N, 2 TD F, 3 RD T, 4 RTS F, 5 CTS T, 6 DSR T, 7 SG N, 8 DCD T, 20 DTR F", "", "YES"},
+    };
+    std::vector<device_record> records;
+    std::string error;
+    ASSERT_TRUE(build_device_list(testing::read_file(testing::data_path("devices.txt")), records,
+                                  error))
+        << error;
+    for (const port& expected : ports) {
+        const device_record* found = nullptr;
+        for (const device_record& record : records)
+            if (trimmed(record.product, 50) == expected.product) found = &record;
+        ASSERT_NE(found, nullptr) << expected.product;
+        EXPECT_EQ(wiring(*found), expected.pins) << expected.product;
+        EXPECT_EQ(trimmed(found->flow_control, 10), expected.flow) << expected.product;
+        EXPECT_EQ(trimmed(found->xon, 3), expected.xon) << expected.product;
+    }
 }
 
 }  // namespace

@@ -154,6 +154,12 @@ TEST(shipped_data_test, starter_database_is_sorted_classified_and_known) {
         const char* classified = code[0] == 'C' ? classify_computer_config(record)
                                                 : classify_peripheral_config(record);
         EXPECT_EQ(code, classified) << "record " << i;
+        // A printer's or terminal's busy pin is one of its outputs.
+        int flow = flow_control_pin(record);
+        if (code[0] == 'P' && flow != 0) {
+            ASSERT_TRUE(flow >= 1 && flow <= pin_count) << "record " << i;
+            EXPECT_EQ(record.pins[flow - 1].direction, 'F') << "record " << i << " pin " << flow;
+        }
         for (const pin_entry& pin : record.pins) {
             char abbreviation[5] = {};
             std::memcpy(abbreviation, pin.abbreviation, 4);

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "screen/console.h"
 #include "support/test_support.h"
 
@@ -39,6 +43,62 @@ TEST_F(startup_test, key_on_title_is_used_up) {
     EXPECT_EQ(run_program(), 0);
     EXPECT_EQ(console.waited_milliseconds(), 0);
     EXPECT_EQ(console.keys_left(), 0u);
+}
+
+// Passes everything to the headless console, and keeps the lines of the
+// title window as they stand when the title screen waits for its key.
+class title_recorder final : public console_backend {
+public:
+    explicit title_recorder(headless_console& inner) : inner_(inner) {}
+    std::vector<std::string> lines;
+
+    int video_mode() override { return inner_.video_mode(); }
+    void present(std::span<const cell, screen_cells> cells, int row, int column,
+                 bool visible) override {
+        inner_.present(cells, row, column, visible);
+    }
+    int read_key() override { return inner_.read_key(); }
+    int poll_key() override { return inner_.poll_key(); }
+    int wait_key(int milliseconds) override {
+        if (lines.empty())
+            for (int row = 1; row <= 19; ++row) {
+                std::string line = testing::screen_row(row).substr(1, 78);
+                lines.push_back(line.erase(line.find_last_not_of(' ') + 1));
+            }
+        return inner_.wait_key(milliseconds);
+    }
+    void bell() override { inner_.bell(); }
+    std::uint16_t clock_seed() override { return inner_.clock_seed(); }
+    void shutdown() override { inner_.shutdown(); }
+
+private:
+    headless_console& inner_;
+};
+
+// The title's 19 lines: empty where nothing stands, the others indented by
+// their fixed leading blanks, and the longest of them 64 characters.
+TEST_F(startup_test, title_lines_keep_their_layout) {
+    write_blurbs();
+    title_recorder recorder(console);
+    con_set_backend(&recorder);
+    console.push_keys({key_enter, 'b'});
+    show_title();
+    con_set_backend(&console);
+    ASSERT_EQ(recorder.lines.size(), 19u);
+    const int leading_blanks[19] = {-1, -1, -1, -1, 28, 27, 33, -1, 20, -1,
+                                    -1, -1, -1, 2,  -1, 2,  2,  2,  2};
+    std::size_t longest = 0;
+    for (int i = 0; i < 19; ++i) {
+        const std::string& line = recorder.lines[i];
+        longest = std::max(longest, line.size());
+        if (leading_blanks[i] < 0) {
+            EXPECT_EQ(line, "") << "line " << i + 1;
+        } else {
+            EXPECT_EQ(line.find_first_not_of(' '), static_cast<std::size_t>(leading_blanks[i]))
+                << "line " << i + 1;
+        }
+    }
+    EXPECT_EQ(longest, 64u);
 }
 
 TEST_F(startup_test, missing_files_end_with_status_1) {
