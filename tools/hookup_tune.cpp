@@ -107,13 +107,24 @@ public:
     }
 
     std::vector<net> tune(const std::vector<net>& current) const {
-        std::vector<std::vector<net>> candidates{current};
+        std::set<std::string> seen;
+        std::vector<std::pair<score, std::vector<net>>> candidates;
+        auto consider = [&](const std::vector<net>& nets) {
+            std::string text;
+            for (const net& wires : nets) text += net_text(wires) + ' ';
+            if (seen.insert(text).second) candidates.emplace_back(rate(nets), nets);
+        };
         for (const starter_pair& pair : pairs_)
-            candidates.push_back(make_cable(*pair.left, *pair.right).nets);
-        std::vector<net> best = current;
-        score best_score = rate(best);
-        for (const std::vector<net>& candidate : candidates) {
-            std::vector<net> improved = improve(candidate);
+            if (pair.textbook) return make_cable(*pair.left, *pair.right).nets;
+        consider(current);
+        for (const starter_pair& pair : pairs_) consider(make_cable(*pair.left, *pair.right).nets);
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const auto& a, const auto& b) { return b.first < a.first; });
+        // The best few, improved pin by pin.
+        std::vector<net> best = candidates.front().second;
+        score best_score = candidates.front().first;
+        for (std::size_t i = 0; i < std::min<std::size_t>(candidates.size(), 3); ++i) {
+            std::vector<net> improved = improve(candidates[i].second);
             const score s = rate(improved);
             if (best_score < s) {
                 best = improved;
