@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "entry/classifier.h"
 
@@ -104,16 +105,19 @@ TEST(wiring_check_test, fixed_letters_are_those_the_classifier_rules_decide) {
         std::string fixed;
         for (int pin = 1; pin <= pin_count; ++pin) {
             const unsigned seen_letters = s.letters[static_cast<std::size_t>(pin)];
-            std::string word;
+            std::string_view word;
             for (unsigned letter = 0; letter < 3; ++letter)
                 if (seen_letters == 1U << letter)
-                    word = std::string(1, letter == 2 ? '_' : letters[letter]);
+                    word = letter == 2 ? std::string_view("_") : std::string_view(&letters[letter], 1);
             // A signal pin that no device of the code has as F; on the data
             // pins that is what tells the side's group.
             const bool signal = pin != 1 && pin != 2 && pin != 3 && pin != 7;
             if (word.empty() && signal && seen_letters != 0 && (seen_letters & 2U) == 0)
                 word = "~F";
-            if (!word.empty()) fixed += (fixed.empty() ? "" : " ") + std::to_string(pin) + word;
+            if (word.empty()) continue;
+            if (!fixed.empty()) fixed += ' ';
+            fixed += std::to_string(pin);
+            fixed += word;
         }
         int expected_flow = -1;
         for (int f = 0; f < 7; ++f)
