@@ -141,7 +141,10 @@ std::string pin_text(const pin_ref& pin) { return pin.side + std::to_string(pin.
 
 std::string net_text(const net& wires) {
     std::string text;
-    for (const pin_ref& p : wires) text += (text.empty() ? "" : "-") + pin_text(p);
+    for (const pin_ref& p : wires) {
+        if (!text.empty()) text += '-';
+        text += pin_text(p);
+    }
     return text;
 }
 

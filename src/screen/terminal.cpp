@@ -25,8 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/signals.h"
 #include "screen/glyphs.h"
 #include "screen/keys.h"
+#include "screen/terminal_type.h"
 
 namespace harnex {
 namespace {
@@ -40,8 +42,8 @@ std::size_t restore_length = 0;
 int wake_pipe[2] = {-1, -1};
 struct sigaction previous_actions[NSIG];
 
-constexpr std::array<int, 4> ending_signals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
-constexpr std::array<int, 5> crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals by which the processor reports a faulting instruction.
+constexpr std::array<int, 4> fault_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // Puts the terminal back as the shell had it, with only async-signal-safe
 // calls: the attribute reset, the visible cursor and the normal screen,
@@ -65,7 +67,7 @@ extern "C" void on_ending_signal(int number, siginfo_t* info, void*) {
     // the earlier handler (the default, or a sanitizer's report); a signal
     // that was sent is sent again.
     bool fault = info != nullptr && info->si_code > 0 &&
-                 std::find(crash_signals.begin(), crash_signals.end(), number) != crash_signals.end();
+                 std::find(fault_signals.begin(), fault_signals.end(), number) != fault_signals.end();
     if (!fault) ::raise(number);
 }
 
@@ -79,7 +81,8 @@ extern "C" void on_resize_signal(int) {
 
 void install_signal_handlers() {
     struct sigaction action {};
-    sigemptyset(&action.sa_mask);
+    // No second ending signal breaks into the restoring.
+    action.sa_mask = ending_signal_set();
     action.sa_sigaction = on_ending_signal;
     action.sa_flags = SA_SIGINFO;
     auto install = [&](int number) {
@@ -87,8 +90,7 @@ void install_signal_handlers() {
         // A signal the caller chose to ignore (nohup) stays ignored.
         if (previous_actions[number].sa_handler != SIG_IGN) ::sigaction(number, &action, nullptr);
     };
-    for (int number : ending_signals) install(number);
-    for (int number : crash_signals) install(number);
+    for (int number : ending_signals()) install(number);
 
     struct sigaction resize {};
     sigemptyset(&resize.sa_mask);
@@ -195,8 +197,11 @@ terminal_console the_terminal;
 void terminal_console::start() {
     if (started_) return;
     started_ = true;
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
-        fail_start("This program needs a terminal: its input and output must not be redirected.\n");
+    if (!::isatty(STDIN_FILENO))
+        fail_start("Standard input is not a terminal; this program reads its keys from one.\n");
+    if (!::isatty(STDOUT_FILENO))
+        fail_start("Standard output is not a terminal; this program shows its screen on one.\n");
+    if (std::string problem = terminal_type_problem(); !problem.empty()) fail_start(problem + "\n");
     std::setlocale(LC_CTYPE, "");
     unicode_ = codeset_is_utf8(nl_langinfo(CODESET));
     ::tcgetattr(STDIN_FILENO, &shell_modes);

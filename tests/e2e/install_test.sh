@@ -1,41 +1,159 @@
 #!/bin/bash
-# The installed program: cmake --install puts the launcher, the program, the
-# data and the manual page under a prefix; the launcher runs from any folder,
-# prepares the working folder on first use and never overwrites the
-# database.dat a user has there.
+# The installed program: cmake --install puts the launcher, the programs,
+# the shipped files and the manual page under a prefix; the launcher runs
+# from any folder, prepares the working folder on first use, never writes
+# over the database.dat a user has there (not when installing again, not
+# when the starter database changes, also through ./run.sh), says once that
+# a newer starter database is there, and hands arguments to the
+# command-line companion.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 e2e_need_built harnex
-prefix=$E2E_TMP/prefix
-cmake --install "$E2E_BUILD" --prefix "$prefix" >/dev/null || e2e_fail "cmake --install failed"
-for file in bin/harnex libexec/harnex/harnex share/harnex/database.dat share/harnex/hookup.x \
-            share/man/man1/harnex.1; do
+
+# A home whose data home is the prefix's share folder, as with the README's
+# --prefix ~/.local: the working folder is PREFIX/share/harnex.
+export HOME=$E2E_TMP/home
+unset XDG_DATA_HOME
+prefix=$HOME/.local
+work=$prefix/share/harnex
+shipped=$prefix/share/harnex-shipped
+
+install_harnex() {
+    cmake --install "$E2E_BUILD" --prefix "$prefix" >/dev/null || e2e_fail "cmake --install failed"
+}
+
+# to_main_menu: from the start of the program past the title and the blurb.
+to_main_menu() {
+    e2e_wait_for "Cable Designer"
+    e2e_send Space
+    e2e_send Space
+    e2e_wait_for "Main Menu"
+}
+
+install_harnex
+for file in bin/harnex libexec/harnex/harnex share/harnex-shipped/database.dat \
+            share/harnex-shipped/hookup.x share/man/man1/harnex.1; do
     [ -e "$prefix/$file" ] || e2e_fail "not installed: $file"
 done
-[ ! -e "$prefix/share/harnex/hookup.nets" ] || e2e_fail "a source file was installed"
+[ ! -e "$shipped/hookup.nets" ] || e2e_fail "a source file was installed"
+[ ! -e "$work" ] || e2e_fail "the install wrote into the working folder"
 
-export XDG_DATA_HOME=$E2E_TMP/xdg
-work=$XDG_DATA_HOME/harnex
-
+# The first start copies the shipped files; a device entered is stored in
+# the working folder.
 e2e_start -d / -- "$prefix/bin/harnex"
-e2e_wait_for "Cable Designer"
-e2e_send Enter
-e2e_send Enter
-e2e_wait_for "Main Menu"
-e2e_send Escape
-e2e_expect_exit 0
-cmp -s "$work/database.dat" "$prefix/share/harnex/database.dat" || e2e_fail "database.dat not copied"
+to_main_menu
+cmp -s "$work/database.dat" "$shipped/database.dat" || e2e_fail "database.dat not copied"
 [ -e "$work/blurbs.x" ] || e2e_fail "the data files were not copied"
-
-# A database the user changed stays as it is on the next start.
-printf 'user data' >> "$work/database.dat"
-before=$(md5sum < "$work/database.dat")
-e2e_start -d / -- "$prefix/bin/harnex"
-e2e_wait_for "Cable Designer"
-e2e_send Enter
-e2e_send Enter
+field() { e2e_type "$1"; e2e_send Enter; }
+e2e_type 2
+e2e_wait_for "ADD A NEW DEVICE"
+field "Aardvark Install"; field "Kept printer"; field "Serial"
+for ((i = 0; i < 2; i++)); do e2e_send Enter; done      # pin 1
+field TD; field F                                        # pin 2
+field RD; field T                                        # pin 3
+for ((i = 0; i < 6; i++)); do e2e_send Enter; done      # pins 4 to 6
+field SG; e2e_type N                                     # pin 7
+e2e_send C-Right                                         # along the row to pin 20
+field DTR; e2e_type F
+e2e_send C-j
+field p
+e2e_wait_for "Pin Configuration = P06"
+field y
 e2e_wait_for "Main Menu"
 e2e_send F10
 e2e_expect_exit 0
-[ "$(md5sum < "$work/database.dat")" = "$before" ] || e2e_fail "database.dat was overwritten"
-echo "install: ok"
+grep -q "Aardvark Install" "$work/database.dat" || e2e_fail "the device was not stored"
+entered=$(md5sum < "$work/database.dat")
+
+# Installing again, and starting again, keep the device.
+install_harnex
+[ "$(md5sum < "$work/database.dat")" = "$entered" ] || e2e_fail "the second install replaced database.dat"
+e2e_start -d / -- "$prefix/bin/harnex"
+to_main_menu
+e2e_send F10
+e2e_expect_exit 0
+[ "$(md5sum < "$work/database.dat")" = "$entered" ] || e2e_fail "the launcher replaced database.dat"
+
+# Arguments go to the command-line companion (a stand-in that records how
+# it was called), in the caller's folder, with the working folder prepared.
+cat > "$prefix/libexec/harnex/harnex-cli" <<'EOF'
+#!/bin/sh
+{ pwd; for argument in "$@"; do echo "[$argument]"; done; } > "$CLI_RECORD"
+EOF
+chmod +x "$prefix/libexec/harnex/harnex-cli"
+export CLI_RECORD=$E2E_TMP/cli.record
+mkdir -p "$E2E_TMP/caller"
+rm -f "$work/blurbs.x"
+(cd "$E2E_TMP/caller" && "$prefix/bin/harnex" export "my devices.csv") 2> "$E2E_TMP/stderr" ||
+    e2e_fail "harnex export failed: $(cat "$E2E_TMP/stderr")"
+[ "$(cat "$CLI_RECORD")" = "$E2E_TMP/caller"$'\n'"[--home]"$'\n'"[$work]"$'\n'"[export]"$'\n'"[my devices.csv]" ] ||
+    e2e_fail "the companion was called as: $(cat "$CLI_RECORD")"
+[ -e "$work/blurbs.x" ] || e2e_fail "the working folder was not prepared for the companion"
+[ ! -s "$E2E_TMP/stderr" ] || e2e_fail "unexpected message: $(cat "$E2E_TMP/stderr")"
+HARNEX_CLI=/bin/false "$prefix/bin/harnex" list && e2e_fail "HARNEX_CLI was not used"
+rm "$prefix/libexec/harnex/harnex-cli"
+message=$("$prefix/bin/harnex" list 2>&1) && e2e_fail "harnex list ran without the companion"
+[ "$message" = "harnex: the installation is incomplete ($prefix/share/harnex-shipped, $prefix/libexec/harnex/harnex-cli)" ] ||
+    e2e_fail "message: $message"
+
+# A newer starter database (a later version installed) is reported once,
+# on the launcher's standard error, and not copied.
+notice="harnex: kept $work/database.dat; the newer starter database is $prefix/share/harnex-shipped/database.dat"
+newer_starter() {
+    cat "$shipped/database.dat" "$shipped/database.dat" > "$E2E_TMP/starter" &&
+        mv "$E2E_TMP/starter" "$shipped/database.dat" && touch -d "+1 minute" "$shipped/database.dat" ||
+        e2e_fail "cannot change the starter database"
+}
+# launcher_says: what the launcher writes on standard error before the
+# program (its standard output discarded).
+# shellcheck disable=SC2069
+launcher_says() { HARNEX_PROGRAM=/bin/true "$prefix/bin/harnex" 2>&1 >/dev/null; }
+newer_starter
+[ "$(launcher_says)" = "$notice" ] || e2e_fail "no notice of the newer starter database: $(launcher_says)"
+[ -z "$(launcher_says)" ] || e2e_fail "the notice came twice"
+[ "$(md5sum < "$work/database.dat")" = "$entered" ] || e2e_fail "the newer starter replaced database.dat"
+newer_starter
+[ "$(launcher_says)" = "$notice" ] || e2e_fail "a second newer starter database was not reported"
+# A changed starter database older than the user's, or a newer one with
+# the same records, is not reported.
+cp "$work/database.dat" "$E2E_TMP/user.dat"
+newer_starter
+touch -d "+2 minutes" "$work/database.dat"
+[ -z "$(launcher_says)" ] || e2e_fail "the notice came for an older starter database"
+cp "$shipped/database.dat" "$work/database.dat" && touch -d "+3 minutes" "$shipped/database.dat"
+[ -z "$(launcher_says)" ] || e2e_fail "the notice came for the same database"
+
+# ./run.sh, in a copy of the repository whose starter database then changes
+# as a git pull would change it: the user's devices stay, the notice comes
+# once. The copy reuses the program built from these sources, marked as
+# newer than them so that ./run.sh does not build it again.
+repository=$E2E_TMP/repository
+mkdir -p "$repository/build"
+cp -a "$E2E_SOURCE"/{run.sh,CMakeLists.txt,src,tools,data} "$repository"/ || e2e_fail "cannot copy the repository"
+cp "$E2E_BUILD/harnex" "$repository/build/" || e2e_fail "cannot copy the program"
+touch -d "+1 minute" "$repository/build/harnex"
+export XDG_DATA_HOME=$E2E_TMP/run-home
+run_work=$XDG_DATA_HOME/harnex
+e2e_start -d / -- "$repository/run.sh"
+to_main_menu
+e2e_send F10
+e2e_expect_exit 0
+cp "$E2E_TMP/user.dat" "$run_work/database.dat"
+before=$(md5sum < "$run_work/database.dat")
+cat "$repository/data/database.dat" "$repository/data/database.dat" > "$E2E_TMP/pulled" &&
+    mv "$E2E_TMP/pulled" "$repository/data/database.dat" &&
+    touch -d "+1 minute" "$repository/data/database.dat" || e2e_fail "cannot change the starter database"
+run_notice="harnex: kept $run_work/database.dat; the newer starter database is $repository/data/database.dat"
+for run in first second; do
+    e2e_start -d / -- "$repository/run.sh"
+    to_main_menu
+    e2e_send F10
+    e2e_expect_exit 0
+    count=$(e2e_capture -J -S - | grep -cxF "$run_notice")
+    case $run in
+        first) [ "$count" = 1 ] || e2e_fail "./run.sh showed the notice $count times" ;;
+        second) [ "$count" = 0 ] || e2e_fail "./run.sh showed the notice again" ;;
+    esac
+    [ "$(md5sum < "$run_work/database.dat")" = "$before" ] || e2e_fail "./run.sh replaced database.dat"
+done
+echo "install: devices kept over installs and starter changes; the companion called"

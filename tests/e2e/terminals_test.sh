@@ -1,8 +1,9 @@
 #!/bin/bash
 # The program under several terminal types and locales: the keys each
 # terminal sends (by its own description), the frame glyphs, the reverse
-# bar, and the terminal given back; then a storm of resizes that must end
-# with the screen as it was.
+# bar, and the terminal given back; terminals it cannot run on refused with
+# a message; every signal that ends it ending it with the terminal given
+# back; then a storm of resizes that must end with the screen as it was.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 harnex=$E2E_BUILD/harnex
@@ -10,6 +11,30 @@ e2e_need_built harnex
 
 work=$E2E_TMP/work
 e2e_copy_data "$work"
+
+# refused MESSAGE [E2E_START OPTION...] -- COMMAND...: the program ends at
+# once with status 1, the terminal as it was, and MESSAGE as the only line
+# after the shell's.
+refused() {
+    local message=$1
+    shift
+    e2e_start "$@"
+    e2e_expect_exit 1
+    local shown
+    shown=$(e2e_capture | sed '/^$/d')
+    [ "$shown" = "[e2e] shell"$'\n'"$message" ] || e2e_fail "expected only the message: $message"
+}
+
+refused 'The terminal type "dumb" has no cursor addressing, which this program needs.' \
+    -t dumb -d "$work" -- "$harnex"
+refused 'The terminal type "no-such-terminal" is not known.' \
+    -t no-such-terminal -d "$work" -- "$harnex"
+refused 'Standard input is not a terminal; this program reads its keys from one.' \
+    -d "$work" -- sh -c 'exec "$0" < /dev/null' "$harnex"
+refused 'Standard output is not a terminal; this program shows its screen on one.' \
+    -d "$work" -- sh -c 'exec "$0" > "$1"' "$harnex" "$E2E_TMP/output"
+[ ! -s "$E2E_TMP/output" ] || e2e_fail "a refused start wrote to its output"
+echo "refused: dumb, unknown, input and output redirected"
 
 # key TERM CAPABILITY: sends what a TERM terminal sends for that key.
 key() {
@@ -91,6 +116,30 @@ else
     echo "no Latin-1 locale: the C locale stands for it" >&2
     session vt100 C
 fi
+
+# Every signal whose default action ends the program ends it as that
+# signal would (status 128 + N) with the terminal given back, whatever the
+# program was showing. The sanitizers' own handlers are left out here, so
+# that a sent SIGSEGV, SIGBUS or SIGFPE goes to the default action.
+# SIGXFSZ is ignored: a write past the file-size limit fails instead.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0
+for signal in HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT \
+    XCPU VTALRM PROF IO PWR SYS RTMIN RTMIN+1 RTMAX-1 RTMAX; do
+    e2e_start -d "$work" -- "$harnex"
+    e2e_wait_for "1.03"
+    e2e_signal "$signal"
+    e2e_expect_exit $((128 + $(kill -l "$signal")))
+    e2e_expect_not "1.03"
+done
+e2e_start -d "$work" -- "$harnex"
+e2e_wait_for "1.03"
+e2e_signal XFSZ
+e2e_send Space
+e2e_send Space
+e2e_wait_for "Main Menu"
+e2e_send F10
+e2e_expect_exit 0
+echo "signals: the terminal restored on each, SIGXFSZ ignored"
 
 # cursor_state: "hidden", or where the cursor shows.
 cursor_state() {
