@@ -202,8 +202,6 @@ private:
     std::size_t notes_rows_ = 0;
 };
 
-std::string code_of(const device_record& record) { return std::string(record.pin_config, 3); }
-
 // Notes that hold for every pair the diagram serves, naming the codes.
 std::vector<std::string> notes_for(const std::vector<table_entry>& entries,
                                    const std::vector<net>& nets) {

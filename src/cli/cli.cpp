@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "design/cable_plan.h"
+#include "devices/device_list.h"
 #include "devices/record.h"
 #include "screen/glyphs.h"
 
@@ -18,7 +19,8 @@ namespace {
 
 constexpr const char* usage =
     "usage: harnex-cli [--home DIR] list [--database FILE]\n"
-    "       harnex-cli [--home DIR] cable [--database FILE] [--nets | --wireviz] FIRST SECOND\n";
+    "       harnex-cli [--home DIR] cable [--database FILE] [--nets | --wireviz] FIRST SECOND\n"
+    "       harnex-cli [--home DIR] export [--database FILE]\n";
 
 // One character of the screen's code page as UTF-8.
 void append_utf8(std::string& out, unsigned char byte) {
@@ -173,8 +175,10 @@ std::vector<std::string> reasons_of(const cable_plan& plan) {
     if (!plan.obstacles.empty()) return plan.obstacles;
     if (!cable_given(plan)) {
         std::string joined;
-        for (const char* line : lookup_message(plan.lookup.outcome))
-            joined += (joined.empty() ? "" : " ") + std::string(line);
+        for (const char* line : lookup_message(plan.lookup.outcome)) {
+            if (!joined.empty()) joined += ' ';
+            joined += line;
+        }
         return {joined};
     }
     return plan.standard_faults;
@@ -318,18 +322,22 @@ int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::o
         return cli_usage_error;
     }
     const std::string& command = line->words.front();
-    if (command != "list" && command != "cable") {
+    if (command != "list" && command != "cable" && command != "export") {
         err << "harnex-cli: unknown command " << command << '\n' << usage;
         return cli_usage_error;
     }
-    if (command == "list" && line->words.size() != 1) {
-        err << "harnex-cli: list takes no devices\n" << usage;
+    if ((command == "list" || command == "export") && line->words.size() != 1) {
+        err << "harnex-cli: " << command << " takes no devices\n" << usage;
         return cli_usage_error;
     }
     const std::optional<std::vector<device_record>> records =
         read_database(database_path(*line), err);
     if (!records) return cli_usage_error;
     if (command == "list") return list_devices(*records, out);
+    if (command == "export") {
+        out << device_list_text(*records);
+        return cli_done;
+    }
     return design(*line, *records, out, err);
 }
 

@@ -3,6 +3,7 @@
 //
 //   harnex-cli [--home DIR] list [--database FILE]
 //   harnex-cli [--home DIR] cable [--database FILE] [--nets | --wireviz] FIRST SECOND
+//   harnex-cli [--home DIR] export [--database FILE]
 //
 // Exit status: 0 done (a cable given), 1 the pair cannot be cabled, 2 bad
 // arguments or a missing or damaged database.

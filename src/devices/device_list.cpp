@@ -13,6 +13,9 @@
 namespace harnex {
 namespace {
 
+constexpr std::string_view no_abbreviation = "-";
+constexpr std::string_view no_code = "none";
+
 struct device_block {
     device_record record;
     char type = ' ';
@@ -68,19 +71,24 @@ bool set_pin(device_record& record, std::string_view key, std::string_view value
         problem = "abbreviation must have 1 to 4 characters";
         return false;
     }
-    std::memcpy(padded, abbreviation.data(), abbreviation.size());
-    upcase_in_place(padded);
-    if (*abbreviation_name(padded) == '\0') {
-        problem = "unknown abbreviation";
-        return false;
+    // "-" stands for a pin with a direction letter but no abbreviation.
+    if (abbreviation != no_abbreviation) {
+        std::memcpy(padded, abbreviation.data(), abbreviation.size());
+        upcase_in_place(padded);
+        if (*abbreviation_name(padded) == '\0') {
+            problem = "unknown abbreviation";
+            return false;
+        }
     }
-    if (direction.size() != 1 || std::strchr("TFN", upcase_char(direction[0])) == nullptr) {
+    if (direction.size() > 1 ||
+        (direction.size() == 1 && std::strchr("TFN", upcase_char(direction[0])) == nullptr) ||
+        (direction.empty() && abbreviation == no_abbreviation)) {
         problem = "direction must be T, F or N";
         return false;
     }
     pin_entry& entry = record.pins[pin - 1];
     std::memcpy(entry.abbreviation, padded, 4);
-    entry.direction = upcase_char(direction[0]);
+    entry.direction = direction.empty() ? ' ' : upcase_char(direction[0]);
     return true;
 }
 
@@ -120,8 +128,15 @@ bool set_key(device_block& block, std::string_view key, std::string_view value,
     return fits;
 }
 
-// Completes a block: the required keys, then the classification.
-bool finish_block(device_block& block, std::string& problem) {
+bool has_data_pin(const device_record& record) {
+    for (int pin : {2, 3})
+        if (pin_direction(record, pin) == 'T' || pin_direction(record, pin) == 'F') return true;
+    return false;
+}
+
+// Completes a block: the required keys, then the classification. A device
+// that no code fits is kept without one ("expect: none") when it may be.
+bool finish_block(device_block& block, bool accept_uncoded, std::string& problem) {
     for (const char* required : {"company", "product", "port", "type", "expect"})
         if (std::find(block.seen_keys.begin(), block.seen_keys.end(), required) ==
             block.seen_keys.end()) {
@@ -129,34 +144,45 @@ bool finish_block(device_block& block, std::string& problem) {
             return false;
         }
     bool computer_side = block.type == 'C' || block.type == 'M';
-    const char* code = computer_side ? classify_computer_config(block.record)
-                                     : classify_peripheral_config(block.record);
+    const std::string code = computer_side ? classify_computer_config(block.record)
+                                           : classify_peripheral_config(block.record);
+    if (code == "call" && block.expect == no_code) {
+        if (!has_data_pin(block.record)) {
+            problem = "wiring fits no pin configuration code and has no data pin";
+            return false;
+        }
+        if (!accept_uncoded) {
+            problem = "wiring fits no pin configuration code";
+            return false;
+        }
+        return true;  // the code field stays blank
+    }
     if (block.expect != code) {
-        problem = "wiring classifies as " + std::string(code) + ", not " + block.expect;
+        problem = "wiring classifies as " + code + ", not " + block.expect;
         return false;
     }
-    std::memcpy(block.record.pin_config, code, 3);
+    std::memcpy(block.record.pin_config, code.data(), 3);
     return true;
 }
 
 }  // namespace
 
-bool build_device_list(std::string_view text, std::vector<device_record>& records,
-                       std::string& error) {
-    records.clear();
+std::vector<listed_device> read_device_list(std::string_view text, bool accept_uncoded) {
+    std::vector<listed_device> devices;
     std::optional<device_block> block;
+    std::string block_problem;  // the first bad line of the block, if any
     int line_number = 0;
     int block_line = 0;
-    std::string problem;
     auto close_block = [&]() {
-        if (!block) return true;
-        if (!finish_block(*block, problem)) {
-            error = "device at line " + std::to_string(block_line) + ": " + problem;
-            return false;
-        }
-        records.push_back(block->record);
+        if (!block) return;
+        listed_device device{block->record, block_line, block_problem};
+        std::string problem;
+        if (device.problem.empty() && !finish_block(*block, accept_uncoded, problem))
+            device.problem = "device at line " + std::to_string(block_line) + ": " + problem;
+        device.record = block->record;
+        devices.push_back(device);
         block.reset();
-        return true;
+        block_problem.clear();
     };
     while (!text.empty()) {
         std::size_t end = text.find('\n');
@@ -165,30 +191,92 @@ bool build_device_list(std::string_view text, std::vector<device_record>& record
         ++line_number;
         if (line.starts_with("#")) continue;
         if (line.empty()) {
-            if (!close_block()) return false;
+            close_block();
             continue;
-        }
-        std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos) {
-            error = "line " + std::to_string(line_number) + ": expected \"key: value\"";
-            return false;
         }
         if (!block) {
             block.emplace();
             block->record = blank_record();
             block_line = line_number;
         }
-        if (!set_key(*block, trim(line.substr(0, colon)), trim(line.substr(colon + 1)), problem)) {
-            error = "line " + std::to_string(line_number) + ": " + problem;
+        if (!block_problem.empty()) continue;
+        std::size_t colon = line.find(':');
+        std::string problem = "expected \"key: value\"";
+        if (colon == std::string_view::npos ||
+            !set_key(*block, trim(line.substr(0, colon)), trim(line.substr(colon + 1)), problem))
+            block_problem = "line " + std::to_string(line_number) + ": " + problem;
+    }
+    close_block();
+    return devices;
+}
+
+bool build_device_list(std::string_view text, std::vector<device_record>& records,
+                       std::string& error) {
+    records.clear();
+    for (const listed_device& device : read_device_list(text, false)) {
+        if (!device.problem.empty()) {
+            error = device.problem;
+            records.clear();
             return false;
         }
+        records.push_back(device.record);
     }
-    if (!close_block()) return false;
     std::stable_sort(records.begin(), records.end(),
                      [](const device_record& a, const device_record& b) {
                          return db_compare_keys(a, b) < 0;
                      });
     return true;
+}
+
+namespace {
+
+template <std::size_t width>
+void write_key(std::string& text, const char* key, const char (&field)[width]) {
+    std::string value(field, width);
+    value.erase(value.find_last_not_of(' ') + 1);
+    if (!value.empty()) text += std::string(key) + ": " + value + "\n";
+}
+
+// The type letter the classification needs: a computer-side code is read as
+// a computer, a peripheral-side one as a printer; a device without a code by
+// what its record says.
+char type_of(const device_record& record) {
+    const char family = record.pin_config[0];
+    if (family == 'C' || family == 'M') return 'C';
+    if (family == 'P' || family == 'T') return 'P';
+    const int flow = flow_control_pin(record);
+    return flow >= 1 && flow <= pin_count && pin_direction(record, flow) == 'F' ? 'P' : 'C';
+}
+
+}  // namespace
+
+std::string device_list_text(const std::vector<device_record>& records) {
+    std::string text;
+    for (const device_record& record : records) {
+        if (!text.empty()) text += "\n";
+        write_key(text, "company", record.company);
+        write_key(text, "product", record.product);
+        write_key(text, "port", record.port);
+        text += std::string("type: ") + type_of(record) + "\n";
+        const std::string code(record.pin_config, 3);
+        text += "expect: " + (code == "   " ? std::string(no_code) : code) + "\n";
+        for (int pin = 1; pin <= pin_count; ++pin) {
+            const pin_entry& entry = record.pins[pin - 1];
+            std::string abbreviation(entry.abbreviation, 4);
+            abbreviation.erase(abbreviation.find_last_not_of(' ') + 1);
+            if (abbreviation.empty() && entry.direction == ' ') continue;
+            text += "pin " + std::to_string(pin) + ": " +
+                    (abbreviation.empty() ? std::string(no_abbreviation) : abbreviation);
+            if (entry.direction != ' ') text += std::string(" ") + entry.direction;
+            text += "\n";
+        }
+        write_key(text, "flow", record.flow_control);
+        write_key(text, "xon", record.xon);
+        write_key(text, "ack", record.ack);
+        write_key(text, "note1", record.note1);
+        write_key(text, "note2", record.note2);
+    }
+    return text;
 }
 
 std::string encode_device_list(const std::vector<device_record>& records) {
