@@ -28,7 +28,7 @@ void draw_device_line(int window, const device_record& record, int attribute) {
     std::snprintf(line, sizeof line, "%-25.25s  %-30.30s  Port: %-12.12s",
                   field_text(record.company).data(), field_text(record.product).data(),
                   field_text(record.port).data());
-    win_puts_attr(window, line, attribute);
+    win_put_glyphs_attr(window, line, attribute);
 }
 
 struct picker {

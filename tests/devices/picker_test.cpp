@@ -152,6 +152,19 @@ TEST_F(picker_test, letters_jump_to_the_first_company_from_that_letter_on) {
     EXPECT_EQ(company_of(*picked), company_of(records[4]));
 }
 
+TEST_F(picker_test, control_bytes_in_the_text_are_shown_as_stored) {
+    const std::string control = "\a\b\t\n\f\r";
+    records = {make_record("Able"), make_record("Bad" + control, control + "Product", "COM\f"),
+               make_record("Cool")};
+    write_database(records);
+    ASSERT_TRUE(db_open());
+    run_until_keys_run_out({key_down, key_down, key_up});
+    EXPECT_EQ(console.bells(), 0);
+    EXPECT_EQ(screen_line(2), list_line(records[1]));
+    EXPECT_EQ(screen_line(2).substr(0, 9), "Bad" + control);
+    expect_page(0, 1);
+}
+
 TEST_F(picker_test, empty_database_is_reported) {
     write_database({});
     ASSERT_TRUE(db_open());
