@@ -119,6 +119,13 @@ TEST_F(display_test, control_bytes_in_the_text_are_shown_as_stored) {
     EXPECT_EQ(screen_line(20), "NOTE 2:");
 }
 
+TEST_F(display_test, a_device_without_a_code_shows_it_blank) {
+    device_record record = make_record("Acme", "Glass TTY", "DB25");
+    testing::set_field(record.pin_config, "");
+    show(record);
+    EXPECT_EQ(screen_line(2), "PORT: DB25                  PIN CONFIG:");
+}
+
 TEST_F(display_test, help_and_back) {
     testing::copy_data_file("product.hlp");
     show(make_record("Acme"), {key_f1, 'k'});
