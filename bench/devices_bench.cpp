@@ -110,9 +110,14 @@ void search_rows(headless_console& console, int repetitions, int count) {
     write_bytes("database.dat", database_bytes(count));
     auto fresh_cache = [] { db_open(); };
     const timing floor = measure(repetitions, fresh_cache, [] { read_sequentially(1 << 16); });
-    // The same in reads of the cache's size, to show what its refills cost.
+    // The same in reads of the cache's size, and every record read once
+    // through the cache, to show what its refills cost.
     const timing cache_sized =
         measure(repetitions, fresh_cache, [] { read_sequentially(cache_records * record_size); });
+    const timing through_cache = measure(repetitions, fresh_cache, [] {
+        for (int index = 0; db_get_record(index) != nullptr; ++index) {
+        }
+    });
     char last_company[32];
     std::snprintf(last_company, sizeof last_company, "company %05d", count - 1);
     const timing search = measure(repetitions, fresh_cache, [&console, &last_company] {
@@ -126,6 +131,8 @@ void search_rows(headless_console& console, int repetitions, int count) {
                 floor.median_ms, floor.reads);
     std::printf("| %d | sequential read, 7,440-byte reads | %.2f | %ld | %.2f |\n", count,
                 cache_sized.median_ms, cache_sized.reads, cache_sized.median_ms / floor.median_ms);
+    std::printf("| %d | every record through the cache | %.2f | %ld | %.2f |\n", count,
+                through_cache.median_ms, through_cache.reads, through_cache.median_ms / floor.median_ms);
     std::printf("| %d | search matching only the last record | %.2f | %ld | %.2f |\n", count,
                 search.median_ms, search.reads, search.median_ms / floor.median_ms);
 }

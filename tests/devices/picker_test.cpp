@@ -174,6 +174,10 @@ TEST_F(picker_test, finding_a_device_by_any_word) {
     testing::set_field(records[7].product, "Laser printer");
     testing::set_field(records[12].port, "Serial B");
     testing::set_field(records[25].product, "Fax modem");
+    // Neither a text across two fields nor one behind a zero byte is found.
+    testing::set_field(records[10].company, std::string(28, 'Q') + "Fa");
+    testing::set_field(records[10].product, "x machine");
+    testing::set_field(records[15].port, std::string("Aux\0Fax", 7));
     write_database(records);
     ASSERT_TRUE(db_open());
     struct case_t {
