@@ -1,6 +1,7 @@
 // devices_bench: times the ordered insertion and the picker on databases of
 // 1,000 and 32,000 records against the floor of copying the database file
-// with fsync, in a fresh folder under the temporary directory.
+// with fsync, and the picker's search against one sequential read of the
+// file, in a fresh folder under the temporary directory.
 //
 //   devices_bench [repetitions]
 #include <fcntl.h>
@@ -93,6 +94,49 @@ timing measure(int repetitions, const std::function<void()>& prepare,
     return {times[times.size() / 2], reads};
 }
 
+// The floor of a search: database.dat read once from start to end, in reads
+// of the given size.
+void read_sequentially(std::size_t read_size) {
+    static char buffer[1 << 16];
+    int in = ::open("database.dat", O_RDONLY);
+    while (::read(in, buffer, std::min(read_size, sizeof buffer)) > 0) {
+    }
+    ::close(in);
+}
+
+// The picker's "/" search from the first record for a text that only the
+// last record holds, so that it reads every record once.
+void search_rows(headless_console& console, int repetitions, int count) {
+    write_bytes("database.dat", database_bytes(count));
+    auto fresh_cache = [] { db_open(); };
+    const timing floor = measure(repetitions, fresh_cache, [] { read_sequentially(1 << 16); });
+    // The same in reads of the cache's size, and every record read once
+    // through the cache, to show what its refills cost.
+    const timing cache_sized =
+        measure(repetitions, fresh_cache, [] { read_sequentially(cache_records * record_size); });
+    const timing through_cache = measure(repetitions, fresh_cache, [] {
+        for (int index = 0; db_get_record(index) != nullptr; ++index) {
+        }
+    });
+    char last_company[32];
+    std::snprintf(last_company, sizeof last_company, "company %05d", count - 1);
+    const timing search = measure(repetitions, fresh_cache, [&console, &last_company] {
+        console.push_keys({'/'});
+        console.push_text(last_company);
+        console.push_keys({key_enter, key_esc});
+        win_init();
+        pick_device();
+    });
+    std::printf("| %d | sequential read, 64 KiB reads (floor) | %.2f | %ld | 1.00 |\n", count,
+                floor.median_ms, floor.reads);
+    std::printf("| %d | sequential read, 7,440-byte reads | %.2f | %ld | %.2f |\n", count,
+                cache_sized.median_ms, cache_sized.reads, cache_sized.median_ms / floor.median_ms);
+    std::printf("| %d | every record through the cache | %.2f | %ld | %.2f |\n", count,
+                through_cache.median_ms, through_cache.reads, through_cache.median_ms / floor.median_ms);
+    std::printf("| %d | search matching only the last record | %.2f | %ld | %.2f |\n", count,
+                search.median_ms, search.reads, search.median_ms / floor.median_ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +189,10 @@ int main(int argc, char** argv) {
         row("picker: PgDn to the end", measure(repetitions, fresh_cache, pick(pages)));
         row("picker: Z then A", measure(repetitions, fresh_cache, pick({'Z', 'A', key_esc})));
     }
+
+    std::printf("\n| records | operation | median ms | cache reads | ratio to sequential read |\n");
+    std::printf("|---|---|---|---|---|\n");
+    for (int count : {1000, 32000}) search_rows(console, repetitions, count);
 
     con_set_backend(nullptr);
     std::filesystem::current_path("/");

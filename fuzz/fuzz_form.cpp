@@ -9,13 +9,25 @@
 
 namespace {
 
+bool carries_data(const harnex::device_record& record, int pin) {
+    char direction = harnex::pin_direction(record, pin);
+    return direction == 'T' || direction == 'F';
+}
+
 // A stored record holds what the form's checks let through.
 void check_stored(const harnex::device_record& record) {
     using harnex::fuzz::check;
     const char code[4] = {record.pin_config[0], record.pin_config[1], record.pin_config[2], 0};
-    check(std::strcmp(code, harnex::classify_computer_config(record)) == 0 ||
-              std::strcmp(code, harnex::classify_peripheral_config(record)) == 0,
-          "the stored code is the record's own");
+    const char* computer = harnex::classify_computer_config(record);
+    const char* peripheral = harnex::classify_peripheral_config(record);
+    if (std::strcmp(code, "   ") == 0) {
+        check((std::strcmp(computer, "call") == 0 || std::strcmp(peripheral, "call") == 0) &&
+                  (carries_data(record, 2) || carries_data(record, 3)),
+              "only a device with a data pin that no code fits is stored uncoded");
+    } else {
+        check(std::strcmp(code, computer) == 0 || std::strcmp(code, peripheral) == 0,
+              "the stored code is the record's own");
+    }
     check(record.config_end == 0 && record.line_end[0] == '\r' && record.line_end[1] == '\n',
           "the record's fixed bytes");
     for (const harnex::pin_entry& pin : record.pins) {

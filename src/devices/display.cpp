@@ -1,6 +1,9 @@
 // Main-menu choice 1: the chosen device's record on one screen.
 #include "devices/display.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "devices/abbreviations.h"
 #include "devices/picker.h"
 #include "screen/console.h"
@@ -20,6 +23,19 @@ bool pin_in_use(const pin_entry& entry) {
         if (c != ' ') return true;
     return entry.direction != ' ';
 }
+
+// Formatted record text at the cursor, every byte shown as stored: control
+// bytes of a damaged record appear as their glyphs instead of acting.
+__attribute__((format(printf, 1, 2))) void put_record_text(const char* format, ...) {
+    char text[128];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    win_put_glyphs(main_window, text);
+}
+
+void end_line() { win_puts(main_window, "\r\n"); }
 
 }  // namespace
 
@@ -43,8 +59,9 @@ void show_pin(const pin_entry& entry) {
     default:
         break;
     }
-    win_printf(main_window, "%-4.4s %-22.22s %-4.4s\r\n", abbreviation,
-               abbreviation_name(abbreviation), direction);
+    put_record_text("%-4.4s %-22.22s %-4.4s", abbreviation, abbreviation_name(abbreviation),
+                    direction);
+    end_line();
 }
 
 int show_device() {
@@ -56,10 +73,13 @@ int show_device() {
     const device_record record = *picked;
 
     win_putc(main_window, 12);
-    win_printf(main_window, "COMPANY: %-30.30s\r\n", field_text(record.company).data());
-    win_printf(main_window, "PRODUCT: %-50.50s\r\n", field_text(record.product).data());
-    win_printf(main_window, "PORT: %-20.20s  PIN CONFIG: %-3.3s\r\n", field_text(record.port).data(),
-               field_text(record.pin_config).data());
+    put_record_text("COMPANY: %-30.30s", field_text(record.company).data());
+    end_line();
+    put_record_text("PRODUCT: %-50.50s", field_text(record.product).data());
+    end_line();
+    put_record_text("PORT: %-20.20s  PIN CONFIG: %-3.3s", field_text(record.port).data(),
+                    field_text(record.pin_config).data());
+    end_line();
 
     int shown = 0;
     for (int pin = 1; pin <= pin_count; ++pin) {
@@ -75,11 +95,12 @@ int show_device() {
     }
 
     win_goto(main_window, 18, 0);
-    win_printf(main_window, "FLOW CTRL: %10.10s  XON: %3.3s  ACK: %3.3s\r\n",
-               field_text(record.flow_control).data(), field_text(record.xon).data(),
-               field_text(record.ack).data());
-    win_printf(main_window, "NOTE 1: %50.50s\r\n", field_text(record.note1).data());
-    win_printf(main_window, "NOTE 2: %50.50s", field_text(record.note2).data());
+    put_record_text("FLOW CTRL: %10.10s  XON: %3.3s  ACK: %3.3s", field_text(record.flow_control).data(),
+                    field_text(record.xon).data(), field_text(record.ack).data());
+    end_line();
+    put_record_text("NOTE 1: %50.50s", field_text(record.note1).data());
+    end_line();
+    put_record_text("NOTE 2: %50.50s", field_text(record.note2).data());
 
     win_goto(main_window, 22, 0);
     win_puts(main_window, "Press F1 for help or any other key when done...");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screen/console.h"
+#include "screen/keys.h"
 #include "screen/windows.h"
 #include "shell/help.h"
 
@@ -112,10 +113,13 @@ void edit_field(char* buffer, int max_length, int window) {
             if (help_topic != 0) open_help(field);
         } else if (field.cursor == max_length) {
             win_putc(window, 7);
-        } else if (key >= 32 && key <= 126) {
+        } else if (is_typed_character(key)) {
             win_putc(window, key);
             buffer[field.cursor++] = static_cast<char>(key);
             field.length = std::max(field.length, field.cursor);
+        } else if (key == key_other) {
+            // A typed character that the code page lacks, or an unknown key.
+            win_putc(window, 7);
         }
     }
 

@@ -204,16 +204,40 @@ void explain_call() {
     win_close(window);
 }
 
-// Shows the code and asks until the answer begins with y or n.
+// Asks in the window until the answer begins with y or n; true for y.
+bool answered_yes(int window, const char* question) {
+    char answer;
+    do {
+        answer = upcase_char(prompt_line(window, question, 0, 4)[0]);
+    } while (answer != 'Y' && answer != 'N');
+    return answer == 'Y';
+}
+
+// Shows the code and asks whether it is right.
 bool confirmed(const char* code) {
     int window = win_open(20, 1, 23, 78, border_single);
     win_printf(window, "Pin Configuration = %s\r\n", code);
-    char answer;
-    do {
-        answer = upcase_char(prompt_line(window, "Is this item correct? (y/n) ", 0, 4)[0]);
-    } while (answer != 'Y' && answer != 'N');
+    bool correct = answered_yes(window, "Is this item correct? (y/n) ");
     win_close(window);
-    return answer == 'Y';
+    return correct;
+}
+
+// A device that sends or receives data on pin 2 or 3 can be connected by a
+// cable made for each pair even when no pin configuration fits it.
+bool has_data_pin(const device_record& record) {
+    for (int pin : {2, 3}) {
+        char direction = pin_direction(record, pin);
+        if (direction == 'T' || direction == 'F') return true;
+    }
+    return false;
+}
+
+// Asks whether to store the device that no pin configuration fits.
+bool uncoded_wanted() {
+    int window = win_open(20, 1, 23, 78, border_single);
+    bool wanted = answered_yes(window, "Store this device without a pin configuration? (y/n) ");
+    win_close(window);
+    return wanted;
 }
 
 // The text into a record field, blank-padded to its width.
@@ -276,6 +300,11 @@ int enter_device() {
                                          : classify_peripheral_config(record);
         if (std::strcmp(code, "call") == 0) {
             explain_call();
+            if (has_data_pin(record) && uncoded_wanted()) {
+                // Stored with the blank code form_to_record gave it.
+                db_insert_record(record);
+                return 1;
+            }
             current = device_type_field;
             continue;
         }

@@ -97,6 +97,23 @@ std::size_t control_sequence_length(std::string_view bytes, std::size_t start) {
 
 constexpr int undecided = -1;
 
+// No code of a named key, nor a control byte, can be taken for typed text.
+constexpr bool typed_characters_are_no_named_keys() {
+    for (int code = 0; code < 256; ++code) {
+        bool named = code < 32 || code == 127 || (code >= key_home && code <= key_f10) || code == key_other;
+        if (named && is_typed_character(code)) return false;
+    }
+    return true;
+}
+static_assert(typed_characters_are_no_named_keys());
+
+// The key for a non-ASCII character: its code page 437 byte when that is a
+// character typed as text, else any other key.
+int typed_key(char32_t character) {
+    unsigned char byte = cp437_upper_from_unicode(character);
+    return byte != 0 && is_typed_character(byte) ? int{byte} : int{key_other};
+}
+
 }  // namespace
 
 std::vector<key_binding> terminal_key_bindings(
@@ -130,7 +147,8 @@ int key_decoder::next(std::int64_t now_ms) {
     if (first == esc)
         key = decode_escape(timed_out);
     else if (first >= 0x80)
-        key = utf8_ ? decode_utf8(timed_out) : take(1, key_other);
+        // A Latin-1 byte is its own Unicode code point.
+        key = utf8_ ? decode_utf8(timed_out) : take(1, typed_key(first));
     else if (first == 127 || first == 8)
         key = take(1, key_backspace);
     else if (first == 0)
@@ -192,8 +210,7 @@ int key_decoder::decode_utf8(bool timed_out) {
     char32_t character = static_cast<unsigned char>(pending_[0]) & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i)
         character = character << 6 | (static_cast<unsigned char>(pending_[i]) & 0x3F);
-    unsigned char byte = cp437_upper_from_unicode(character);
-    return take(length, byte != 0 ? int{byte} : int{key_other});
+    return take(length, typed_key(character));
 }
 
 }  // namespace harnex

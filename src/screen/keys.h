@@ -26,14 +26,24 @@ struct key_binding {
 std::vector<key_binding> terminal_key_bindings(
     const std::function<const char*(const char*)>& capability);
 
+// Whether a key code stands for a character typed as text: printable ASCII,
+// and the letters, signs and symbols of code page 437's upper half (128 to
+// 175 and 224 to 254). Its shades, box-drawing and block characters (176 to
+// 223) are not text, and their bytes 200 to 219 are the codes of named keys;
+// 255 is any other key.
+constexpr bool is_typed_character(int key) {
+    return (key >= 32 && key <= 126) || (key >= 128 && key <= 175) || (key >= 224 && key <= 254);
+}
+
 class key_decoder {
 public:
     // How long an Esc waits for the rest of a sequence before it counts as
     // the Esc key on its own.
     static constexpr std::int64_t escape_timeout_ms = 50;
 
-    // utf8: the terminal sends UTF-8; a character with a code page 437 byte
-    // in the upper half is that byte, any other non-ASCII input is 255.
+    // utf8: the terminal sends UTF-8; otherwise each byte above 127 is a
+    // Latin-1 character. A character typed as text that code page 437 has
+    // is its byte there (é is 130); any other non-ASCII input is 255.
     key_decoder(std::vector<key_binding> bindings, bool utf8);
 
     // One byte from the terminal, arriving at the given time.

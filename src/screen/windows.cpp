@@ -227,6 +227,19 @@ void win_puts_attr(int window, const char* text, int attribute) {
     con_set_attribute(kept);
 }
 
+void win_put_glyphs(int window, std::string_view text) {
+    window_slot& slot = window_table[window];
+    for (char byte : text) put_glyph(slot, static_cast<unsigned char>(byte));
+    place_hardware_cursor();
+}
+
+void win_put_glyphs_attr(int window, std::string_view text, int attribute) {
+    int kept = con_state().attribute;
+    con_set_attribute(attribute);
+    win_put_glyphs(window, text);
+    con_set_attribute(kept);
+}
+
 void win_printf(int window, const char* format, ...) {
     char buffer[128];
     va_list arguments;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace harnex {
 
@@ -27,6 +28,12 @@ void win_goto(int window, int row, int column);
 void win_putc(int window, int character);
 void win_puts(int window, const char* text);
 void win_puts_attr(int window, const char* text, int attribute);
+// Every byte of the text as the glyph it shows, control bytes included (no
+// line ends, no bell, no clearing), wrapping and scrolling as printing
+// characters do: for text read from records, which a damaged file may fill
+// with any bytes.
+void win_put_glyphs(int window, std::string_view text);
+void win_put_glyphs_attr(int window, std::string_view text, int attribute);
 // printf-style output through a 128-byte buffer; longer results are cut.
 void win_printf(int window, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void win_scroll_up(int window, int lines);

@@ -45,6 +45,7 @@ TEST_F(display_test, pin_lines) {
         {"SG   ", "SG   Signal Ground              "},
         {"SG  ?", "SG   Signal Ground          ?   "},
         {"\xC4\xC4  \xB3", "\xC4\xC4                          \xB3   "},
+        {"\a\b\t\f\r", "\a\b\t\f                        \r   "},  // shown, not acted on
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.line);
@@ -103,6 +104,26 @@ TEST_F(display_test, fields_are_read_by_width) {
     EXPECT_EQ(screen_line(0), "COMPANY: Ac");
     EXPECT_EQ(screen_line(1), "PRODUCT: " + std::string(50, '\xC4'));
     EXPECT_EQ(screen_line(2).substr(0, 11), "PORT: PORTX");
+}
+
+TEST_F(display_test, control_bytes_in_the_text_are_shown_as_stored) {
+    const std::string control = "\a\b\t\n\f\r";
+    device_record record = make_record("Bad" + control + "Co", control + "Product", "P\fort");
+    testing::set_field(record.note1, "\b\bnote");
+    show(record);
+    EXPECT_EQ(console.bells(), 0);
+    EXPECT_EQ(screen_line(0), "COMPANY: Bad" + control + "Co");
+    EXPECT_EQ(screen_line(1), "PRODUCT: " + control + "Product");
+    EXPECT_EQ(screen_line(2), "PORT: P\fort                 PIN CONFIG: C04");
+    EXPECT_EQ(screen_line(19), "NOTE 1: \b\bnote");
+    EXPECT_EQ(screen_line(20), "NOTE 2:");
+}
+
+TEST_F(display_test, a_device_without_a_code_shows_it_blank) {
+    device_record record = make_record("Acme", "Glass TTY", "DB25");
+    testing::set_field(record.pin_config, "");
+    show(record);
+    EXPECT_EQ(screen_line(2), "PORT: DB25                  PIN CONFIG:");
 }
 
 TEST_F(display_test, help_and_back) {

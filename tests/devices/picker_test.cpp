@@ -5,6 +5,7 @@
 
 #include "devices/database.h"
 #include "devices/record_fixture.h"
+#include "entry/editor.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 
@@ -150,6 +151,108 @@ TEST_F(picker_test, letters_jump_to_the_first_company_from_that_letter_on) {
     const device_record* picked = pick_device();
     ASSERT_NE(picked, nullptr);
     EXPECT_EQ(company_of(*picked), company_of(records[4]));
+}
+
+TEST_F(picker_test, control_bytes_in_the_text_are_shown_as_stored) {
+    const std::string control = "\a\b\t\n\f\r";
+    records = {make_record("Able"), make_record("Bad" + control, control + "Product", "COM\f"),
+               make_record("Cool")};
+    write_database(records);
+    ASSERT_TRUE(db_open());
+    run_until_keys_run_out({key_down, key_down, key_up});
+    EXPECT_EQ(console.bells(), 0);
+    EXPECT_EQ(screen_line(2), list_line(records[1]));
+    EXPECT_EQ(screen_line(2).substr(0, 9), "Bad" + control);
+    expect_page(0, 1);
+}
+
+// "/" asks for a text and moves the bar to the next device after it whose
+// company, product or port holds it.
+TEST_F(picker_test, finding_a_device_by_any_word) {
+    write_numbered(30);
+    testing::set_field(records[3].company, "Delta Modem Co");
+    testing::set_field(records[7].product, "Laser printer");
+    testing::set_field(records[12].port, "Serial B");
+    testing::set_field(records[25].product, "Fax modem");
+    // Neither a text across two fields nor one behind a zero byte is found.
+    testing::set_field(records[10].company, std::string(28, 'Q') + "Fa");
+    testing::set_field(records[10].product, "x machine");
+    testing::set_field(records[15].port, std::string("Aux\0Fax", 7));
+    write_database(records);
+    ASSERT_TRUE(db_open());
+    struct case_t {
+        const char* name;
+        std::vector<int> keys;  // before the text typed
+        const char* typed;
+        std::size_t top, selected;
+        int bells;
+    } cases[] = {
+        {"in the company", {}, "/delta\r", 0, 3, 0},
+        {"in the product, in any case", {}, "/LaSeR\r", 0, 7, 0},
+        {"in the port", {}, "/serial b\r", 0, 12, 0},
+        {"off the page: on the first line", {}, "/fax\r", 25, 25, 0},
+        {"after the current device", {}, "/delta\r/modem\r", 25, 25, 0},
+        {"round to the first device", {key_page_down}, "/modem\r/\r", 3, 3, 0},
+        {"the current device last", {}, "/delta\r/\r", 0, 3, 0},
+        {"empty repeats the last text", {}, "/modem\r/\r/\r", 3, 3, 0},
+        {"nothing to repeat", {}, "/\r", 0, 0, 0},
+        {"no match", {key_down}, "/zzz\r", 0, 1, 1},
+        {"a text not found is the last text too", {}, "/fax\r/zzz\r/\r", 25, 25, 2},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        int bells = console.bells();
+        win_init();
+        for (int key : c.keys) console.push_keys({key});
+        console.push_text(c.typed);
+        EXPECT_THROW(pick_device(), keys_exhausted);
+        expect_page(c.top, c.selected);
+        EXPECT_EQ(console.bells() - bells, c.bells);
+        EXPECT_EQ(screen_line(24), "");
+    }
+
+    // The chosen device is the one found.
+    win_init();
+    console.push_text("/printer\r\r");
+    const device_record* picked = pick_device();
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(std::string(picked->product, 13), "Laser printer");
+}
+
+TEST_F(picker_test, the_search_prompt_and_cancelling_it) {
+    write_numbered(30);
+    // Letters typed go into the text, not to quick positioning.
+    run_until_keys_run_out({key_down, '/', 'c', 'o', 'm', 'p', 'a', 'n', 'y', ' ', '2'});
+    EXPECT_EQ(screen_line(24), "Find: company 2" + std::string(41, '_'));
+    EXPECT_EQ(con_cursor_row(), 24);
+    EXPECT_EQ(con_cursor_column(), 15);
+    EXPECT_TRUE(con_cursor_visible());
+    expect_page(0, 1);
+
+    for (int cancel : {int(key_esc), int(key_ctrl_c)}) {
+        win_init();
+        con_hide_cursor();
+        int bells = console.bells();
+        console.push_keys({key_down, '/', 'c', 'o', 'm', cancel, key_down});
+        EXPECT_THROW(pick_device(), keys_exhausted);
+        expect_page(0, 2);  // the picker goes on where it was
+        EXPECT_EQ(screen_line(24), "");
+        EXPECT_FALSE(con_cursor_visible());
+        EXPECT_EQ(console.bells(), bells);
+    }
+    // F1 in the prompt shows the picker's help; the text stays.
+    testing::copy_data_file("select.hlp");
+    win_init();
+    console.push_keys({'/', 'p', 'r', 'o', key_f1, 'k', 'd', 'u', 'c', 't', ' ', '2', '5', key_enter});
+    EXPECT_THROW(pick_device(), keys_exhausted);
+    expect_page(25, 25);
+    EXPECT_EQ(help_topic, 0);
+
+    // Cancelled text is not searched for again.
+    win_init();
+    console.push_text("/com\x1b/\r");
+    EXPECT_THROW(pick_device(), keys_exhausted);
+    expect_page(0, 0);
 }
 
 TEST_F(picker_test, empty_database_is_reported) {

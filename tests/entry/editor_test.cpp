@@ -56,8 +56,13 @@ TEST_F(editor_test, draws_types_over_and_deletes) {
         // full: any further key but the working ones rings the bell
         {"", {'W', 'X', 'Y', 'Z', 'Q', key_home, key_tab, key_delete}, "WXYZ", 4, 3},
         {"WXYZ", {key_right, key_right, key_right, key_right, key_left}, "WXYZ", 3, 0},
-        // characters 128 to 255 and keys without an action are not stored
-        {"AB", {128, 199, 233, 254, key_other, key_insert, key_f1 + 1}, "AB__", 0, 0},
+        // code page 437 letters and signs are typed like ASCII
+        {"", {0x80, 0x82, 0xAF, 0xE0}, "\x80\x82\xAF\xE0", 4, 0},
+        {"", {0xFE, 'x'}, "\xFEx__", 2, 0},
+        // box drawing and keys without an action are not stored; 255 (a
+        // character without a code page 437 byte, or an unknown key) rings
+        {"AB", {0xB0, 0xC7, 0xDF, key_insert, key_f1 + 1, key_home}, "AB__", 0, 0},
+        {"AB", {key_other, 'X', key_other}, "XB__", 1, 2},
         {"", {key_f1}, "____", 0, 0},  // help topic 0: F1 does nothing
     };
     for (const case_t& c : cases) {
@@ -108,6 +113,18 @@ TEST_F(editor_test, finishing_keys_and_the_final_text) {
         EXPECT_EQ(cells(), (std::string(c.result) + "    ").substr(0, 4));
         EXPECT_EQ(con_cursor_column(), 14);  // behind the field
     }
+}
+
+TEST_F(editor_test, characters_beyond_ascii_are_stored_as_their_code_page_437_bytes) {
+    // "Café Müller" with é and ü as the decoder gives them; the euro sign
+    // typed between (255) rings and leaves no trace.
+    console.push_text("Caf\x82 M\xff\x81ller\r");
+    char name[21] = {};
+    win_goto(main_window, 2, 0);
+    edit_field(name, 20, main_window);
+    EXPECT_STREQ(name, "Caf\x82 M\x81ller");
+    EXPECT_EQ(console.bells(), 1);
+    EXPECT_EQ(screen_line(2), "Caf\x82 M\x81ller");
 }
 
 TEST_F(editor_test, f1_shows_the_help_topic_and_editing_goes_on) {

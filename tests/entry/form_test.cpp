@@ -214,6 +214,57 @@ TEST_F(form_test, unclassifiable_device_is_never_stored) {
     EXPECT_EQ(database(), "");
 }
 
+// No pin configuration fits these: a terminal with only TD, RD and ground,
+// a printer sending on pin 3 alone, and one with pin 2 but no direction.
+form_texts terminal_with_data_only() {
+    return {{1, "Plain Terminal"}, {2, "Glass TTY"}, {3, "Aux"}, {6, "td"}, {7, "f"},
+            {8, "rd"},             {9, "t"},         {16, "sg"}, {17, "n"}, {59, "t"}};
+}
+form_texts printer_sending_on_pin_3() { return {{1, "Odd Printer"}, {8, "TD"}, {9, "F"}, {59, "p"}}; }
+form_texts printer_without_data_pin() { return {{1, "Odd Printer"}, {6, "TD"}, {7, "N"}, {59, "p"}}; }
+
+TEST_F(form_test, a_device_no_code_fits_is_stored_uncoded_when_it_has_a_data_pin) {
+    struct case_t {
+        const char* name;
+        form_texts device;
+        const char* answers;  // after the key that ends the message
+        bool asked, stored;
+    } cases[] = {
+        {"yes", terminal_with_data_only(), "y\r", true, true},
+        {"asked again until y or n", terminal_with_data_only(), "x\r\rYES\r", true, true},
+        {"no: back to the device type", terminal_with_data_only(), "n\r", true, false},
+        {"sending on pin 3", printer_sending_on_pin_3(), "y\r", true, true},
+        {"no data pin: not asked", printer_without_data_pin(), "", false, false},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("database.dat", "");
+        ASSERT_TRUE(db_open());
+        win_init();
+        push_form(c.device);
+        console.push_keys({' '});  // the "call" message's key
+        EXPECT_THROW(enter_device(), keys_exhausted);
+        std::string question = "Store this device without a pin configuration? (y/n) ____";
+        EXPECT_EQ(screen_row(20).substr(1, question.size()) == question, c.asked);
+
+        win_init();
+        push_form(c.device);
+        console.push_keys({' '});
+        console.push_text(c.answers);
+        if (!c.stored) console.push_keys({'Q', key_esc});
+        EXPECT_EQ(enter_device(), c.stored ? 1 : 0);
+        EXPECT_EQ(console.keys_left(), 0u);
+        std::string stored = database();
+        ASSERT_EQ(stored.size(), c.stored ? 372u : 0u);
+        if (c.stored) {
+            EXPECT_EQ(stored.substr(0, 14), padded(c.device.at(1), 14));
+            EXPECT_EQ(stored.substr(100, 4), std::string("   \0", 4));  // the blank code
+        } else {
+            EXPECT_EQ(character_at(19, 66), 'Q');  // back in the device type
+        }
+    }
+}
+
 TEST_F(form_test, esc_and_ctrl_c_store_nothing_and_the_next_form_is_empty) {
     std::string record = padded("Stored Before", 372);
     record.replace(370, 2, "\r\n");

@@ -117,13 +117,40 @@ TEST(KeyDecoder, AltAndUnknownSequencesAreOneOtherKeyWithNothingLeftOver) {
 }
 
 TEST(KeyDecoder, NonAsciiInput) {
-    // UTF-8 characters of code page 437 give its byte, others 255 once.
-    EXPECT_EQ(decode("\xc3\xa9\xe2\x95\x94\xe2\x82\xac"), (std::vector<int>{0x82, 0xC9, key_other}));
-    // A broken or cut-off character is one 255.
-    EXPECT_EQ(decode("\xc3" "a"), (std::vector<int>{key_other, 'a'}));
-    EXPECT_EQ(decode("\xe2\x95"), (std::vector<int>{key_other}));
-    // Without UTF-8 every upper byte is a key of its own.
-    EXPECT_EQ(decode("\xc3\xa9", false), (std::vector<int>{key_other, key_other}));
+    struct {
+        const char* what;
+        const char* bytes;
+        bool utf8;
+        std::vector<int> keys;
+    } cases[] = {
+        // Characters of code page 437 give its byte.
+        {"e acute, u umlaut", "\xc3\xa9\xc3\xbc", true, {0x82, 0x81}},
+        {"n tilde, pound, sharp s", "\xc3\xb1\xc2\xa3\xc3\x9f", true, {0xA4, 0x9C, 0xE1}},
+        {"capital E acute, omega, micro", "\xc3\x89\xce\xa9\xc2\xb5", true, {0x90, 0xEA, 0xE6}},
+        {"inverted question mark, one half", "\xc2\xbf\xc2\xbd", true, {0xA8, 0xAB}},
+        {"small n superscript, black square", "\xe2\x81\xbf\xe2\x96\xa0", true, {0xFC, 0xFE}},
+        // Shades, box-drawing and block characters are no text (200 to
+        // 219 would be named keys: double corner End, full block F10), nor
+        // is the no-break space, byte 255.
+        {"double corner, full block", "\xe2\x95\x94\xe2\x96\x88", true, {key_other, key_other}},
+        {"light shade, lower half block", "\xe2\x96\x91\xe2\x96\x80", true, {key_other, key_other}},
+        {"horizontal line, no-break space", "\xe2\x94\x80\xc2\xa0", true, {key_other, key_other}},
+        // Characters that code page 437 lacks are one 255 each.
+        {"euro, emoji", "\xe2\x82\xac\xf0\x9f\x98\x80", true, {key_other, key_other}},
+        {"C1 control", "\xc2\x85", true, {key_other}},
+        // A broken or cut-off character is one 255.
+        {"broken", "\xc3" "a", true, {key_other, 'a'}},
+        {"cut off", "\xe2\x95", true, {key_other}},
+        {"stray continuation byte", "\xa9", true, {key_other}},
+        // Without UTF-8 each upper byte is a Latin-1 character.
+        {"Latin-1 letters", "Caf\xe9 M\xfcller", false,
+         {'C', 'a', 'f', 0x82, ' ', 'M', 0x81, 'l', 'l', 'e', 'r'}},
+        {"Latin-1 pound, capital E acute", "\xa3\xc9", false, {0x9C, 0x90}},
+        {"Latin-1 without code page 437", "\xa4\xd7\xa0", false, {key_other, key_other, key_other}},
+        {"Latin-1 C1 controls", "\x80\x9f", false, {key_other, key_other}},
+        {"UTF-8 read as Latin-1", "\xc3\xa9", false, {key_other, key_other}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode(c.bytes, c.utf8), c.keys) << c.what;
 }
 
 TEST(KeyDecoder, ACharacterSplitWithinTheTimeoutIsWaitedFor) {

@@ -125,6 +125,25 @@ TEST_F(windows_test, puts_attr_scroll_brings_line_in_temporary_attribute) {
     EXPECT_EQ(con_state().attribute, attr_normal);
 }
 
+TEST_F(windows_test, glyphs_are_written_byte_for_byte) {
+    int w = win_open(3, 10, 4, 15, border_none);
+    win_puts(w, "kept");
+    win_goto(w, 0, 0);
+    const std::string bytes = "\a\b\t\n\f\r\x1b\xff";
+    win_put_glyphs_attr(w, bytes, attr_reverse);
+    EXPECT_EQ(console.bells(), 0);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        int row = 3 + static_cast<int>(i) / 6, column = 10 + static_cast<int>(i) % 6;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(character_at(row, column), static_cast<unsigned char>(bytes[i]));
+        EXPECT_EQ(attribute_at(row, column), attr_reverse);
+    }
+    // Wrapped at the right edge like printing characters, cursor behind the text.
+    EXPECT_EQ(win_cursor_row(w), 1);
+    EXPECT_EQ(win_cursor_col(w), 2);
+    EXPECT_EQ(con_state().attribute, attr_normal);
+}
+
 TEST_F(windows_test, printf_cuts_long_results) {
     int w = win_open(0, 0, 24, 79, border_none);
     std::string long_text(300, 'x');
