@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +77,17 @@ struct timing {
     long reads;  // cache refills of one run
 };
 
+double time_ms(const std::function<void()>& run) {
+    auto start = clock_type::now();
+    run();
+    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // The median of the runs; prepare runs untimed before each.
 timing measure(int repetitions, const std::function<void()>& prepare,
                const std::function<void()>& run) {
@@ -91,6 +103,39 @@ timing measure(int repetitions, const std::function<void()>& prepare,
     }
     std::sort(times.begin(), times.end());
     return {times[times.size() / 2], reads};
+}
+
+// The insertions at the front, in the middle and at the end, each timed in
+// turn with a copy with fsync in every repetition, so that the ratio of
+// their medians compares runs made under the same load of the machine.
+void insertion_rows(int count, int repetitions, const std::function<void()>& restore) {
+    char middle[32];
+    std::snprintf(middle, sizeof middle, "M Company %05dx", count / 2);
+    const std::array<std::pair<const char*, device_record>, 3> insertions = {{
+        {"insert at the front", make_record("0 first")},
+        {"insert in the middle", make_record(middle)},
+        {"insert at the end", make_record("ZZ last")},
+    }};
+    std::vector<double> floor_times;
+    std::array<std::vector<double>, insertions.size()> times;
+    std::array<long, insertions.size()> reads{};  // cache refills of the last run
+    for (int i = 0; i < repetitions; ++i) {
+        restore();
+        floor_times.push_back(time_ms(copy_with_fsync));
+        for (std::size_t k = 0; k < insertions.size(); ++k) {
+            restore();
+            long before = db_cache_reads().count;
+            times[k].push_back(time_ms([&record = insertions[k].second] { db_insert_record(record); }));
+            reads[k] = db_cache_reads().count - before;
+        }
+    }
+    const double floor = median(floor_times);
+    std::printf("| %d | copy + fsync (insertion floor) | %.2f | 0 | 1.00 |\n", count, floor);
+    for (std::size_t k = 0; k < insertions.size(); ++k) {
+        double insertion = median(times[k]);
+        std::printf("| %d | %s | %.2f | %ld | %.2f |\n", count, insertions[k].first, insertion,
+                    reads[k], insertion / floor);
+    }
 }
 
 }  // namespace
@@ -120,16 +165,7 @@ int main(int argc, char** argv) {
         };
         row("copy + fsync (floor)", floor);
 
-        char middle[32];
-        std::snprintf(middle, sizeof middle, "M Company %05dx", count / 2);
-        const std::pair<const char*, device_record> insertions[] = {
-            {"insert at the front", make_record("0 first")},
-            {"insert in the middle", make_record(middle)},
-            {"insert at the end", make_record("ZZ last")},
-        };
-        for (const auto& [operation, record] : insertions)
-            row(operation,
-                measure(repetitions, restore, [&record = record] { db_insert_record(record); }));
+        insertion_rows(count, repetitions, restore);
 
         write_bytes("database.dat", bytes);
         auto pick = [&](const std::vector<int>& keys) {
