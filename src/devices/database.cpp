@@ -207,10 +207,31 @@ change_outcome failure(change_status status, int error = errno, long failed_at =
     return {status, error, failed_at};
 }
 
+// A name in the pattern of the new files, so that a killed change's
+// leftover is removed like theirs. It is only a candidate: link() and a
+// rename that must not replace refuse a name that exists.
+std::string link_candidate(const named_file& database) {
+    static constexpr std::string_view letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::minstd_rand random(static_cast<unsigned>(::getpid()) ^
+                                   static_cast<unsigned>(std::random_device{}()));
+    std::string name = database.new_file_pattern();
+    for (std::size_t i = name.size() - unique_letters; i < name.size(); ++i)
+        name[i] = letters[random() % letters.size()];
+    return name;
+}
+
 // A new file beside the database, removed unless renamed into place.
+// Where the last backup is a file of its own, it becomes the new file and
+// is written over: its blocks are used again, instead of a new file's
+// being taken and the old backup's freed, which costs as much as writing a
+// small database. A change that fails after that has lost the last backup;
+// the database itself is untouched.
 class new_file {
 public:
-    explicit new_file(const named_file& database) : name_(database.new_file_pattern()) {
+    explicit new_file(const named_file& database) {
+        if (reuse(database.backup_path(), link_candidate(database))) return;
+        name_ = database.new_file_pattern();
         fd_.reset(::mkostemp(name_.data(), O_CLOEXEC));
         if (!fd_.is_open()) name_.clear();
     }
@@ -251,8 +272,11 @@ public:
         return true;
     }
 
-    // Flushes the file to the disk and closes it; errno tells a failure.
-    bool finish() { return ::fsync(fd_.get()) == 0 && fd_.close(); }
+    // Cuts what the file held beyond the new contents, flushes it to the
+    // disk and closes it; errno tells a failure.
+    bool finish() {
+        return ::ftruncate(fd_.get(), written_) == 0 && ::fsync(fd_.get()) == 0 && fd_.close();
+    }
 
     bool rename_to(const std::string& path) {
         if (::rename(name_.c_str(), path.c_str()) != 0) return false;
@@ -261,24 +285,28 @@ public:
     }
 
 private:
+    bool reuse(const std::string& backup, const std::string& name) {
+        struct stat found {};
+        if (::lstat(backup.c_str(), &found) != 0 || !S_ISREG(found.st_mode) || found.st_nlink != 1)
+            return false;
+        if (::renameat2(AT_FDCWD, backup.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0)
+            return false;
+        name_ = name;
+        fd_.reset(::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {};
+        if (fd_.is_open() && ::fstat(fd_.get(), &opened) == 0 && same_file(found, opened) &&
+            opened.st_nlink == 1)
+            return true;
+        fd_.reset();
+        ::unlink(name.c_str());
+        name_.clear();
+        return false;
+    }
+
     std::string name_;
     file_descriptor fd_;
     long written_ = 0;
 };
-
-// A name for the backup's new link, in the pattern of the new files so that
-// a killed change's leftover is removed like theirs. It is only a
-// candidate: link() refuses a name that exists.
-std::string link_candidate(const named_file& database) {
-    static constexpr std::string_view letters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::minstd_rand random(static_cast<unsigned>(::getpid()) ^
-                                   static_cast<unsigned>(std::random_device{}()));
-    std::string name = database.new_file_pattern();
-    for (std::size_t i = name.size() - unique_letters; i < name.size(); ++i)
-        name[i] = letters[random() % letters.size()];
-    return name;
-}
 
 // The backup as a second name of the old file, which the change replaces
 // and never modifies: a hard link to a new name, renamed over the backup.
@@ -468,6 +496,12 @@ int db_record_count() {
     off_t length = ::lseek(db_file.get(), 0, SEEK_END);
     if (length < 0) return 0;
     return static_cast<int>(std::min<off_t>(length / static_cast<off_t>(record_size), INT_MAX));
+}
+
+int db_index_of(const device_record* cached) {
+    for (int slot = 0; slot < cache_end - cache_first; ++slot)
+        if (cached == &record_cache[static_cast<std::size_t>(slot)]) return cache_first + slot;
+    return -1;
 }
 
 int db_compare_keys(const device_record& a, const device_record& b) { return compare_keys(a, b); }

@@ -37,6 +37,9 @@ std::string db_backup_name(std::string_view path);
 const device_record* db_get_record(int index);
 void db_reset_cache();
 int db_record_count();
+// The index of a record that db_get_record handed out, while the pointer
+// is valid; -1 for any other pointer.
+int db_index_of(const device_record* cached);
 // The order of the database: company, product and port, each compared over
 // its full width with a to z turned into A to Z. Negative, 0 or positive.
 int db_compare_keys(const device_record& a, const device_record& b);
