@@ -222,15 +222,15 @@ std::string link_candidate(const named_file& database) {
 }
 
 // A new file beside the database, removed unless renamed into place.
-// Where the last backup is a file of its own, it becomes the new file and
-// is written over: its blocks are used again, instead of a new file's
+// Where the last backup is a file of its own with the database's owner and
+// group, it becomes the new file and is written over: its blocks are used again, instead of a new file's
 // being taken and the old backup's freed, which costs as much as writing a
 // small database. A change that fails after that has lost the last backup;
 // the database itself is untouched.
 class new_file {
 public:
-    explicit new_file(const named_file& database) {
-        if (reuse(database.backup_path(), link_candidate(database))) return;
+    new_file(const named_file& database, const struct stat& old_file) {
+        if (reuse(database.backup_path(), link_candidate(database), old_file)) return;
         name_ = database.new_file_pattern();
         fd_.reset(::mkostemp(name_.data(), O_CLOEXEC));
         if (!fd_.is_open()) name_.clear();
@@ -285,9 +285,10 @@ public:
     }
 
 private:
-    bool reuse(const std::string& backup, const std::string& name) {
+    bool reuse(const std::string& backup, const std::string& name, const struct stat& old_file) {
         struct stat found {};
-        if (::lstat(backup.c_str(), &found) != 0 || !S_ISREG(found.st_mode) || found.st_nlink != 1)
+        if (::lstat(backup.c_str(), &found) != 0 || !S_ISREG(found.st_mode) || found.st_nlink != 1 ||
+            found.st_uid != old_file.st_uid || found.st_gid != old_file.st_gid)
             return false;
         if (::renameat2(AT_FDCWD, backup.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0)
             return false;
@@ -327,7 +328,7 @@ bool link_backup(const named_file& database) {
 
 // The backup as a copy, where the file system has no hard links.
 bool copy_backup(const named_file& database, const struct stat& old_file) {
-    new_file copy(database);
+    new_file copy(database, old_file);
     if (!copy.is_open() || !copy.take_owner_and_mode(old_file)) return false;
     static std::array<char, 1 << 20> buffer;
     for (off_t offset = 0;;) {
@@ -390,7 +391,7 @@ change_outcome change_locked(const record_edit& edit) {
     if (!read_records(records, old_file.st_size)) return failure(change_status::read_failed);
     if (!edit(records)) return failure(change_status::not_stored, 0);
 
-    new_file out(database);
+    new_file out(database, old_file);
     if (!out.is_open() || !out.take_owner_and_mode(old_file))
         return failure(change_status::write_failed);
     if (!out.write(records.data(), records.size() * record_size))

@@ -3,12 +3,15 @@
 // beside the file and renaming them over it.
 //
 // Every change goes through db_change under an exclusive lock. Before the
-// new file is written, the file as it was is kept beside it as the backup
-// (db_backup_name), which each change replaces: one step of undo by hand.
-// A failure or a kill at any moment leaves either the old file, byte for
-// byte, or the complete new one. A symbolic link keeps pointing at the file
-// it names, which is replaced in its own folder and keeps its backup there;
-// a name that is one of several hard links becomes a file of its own.
+// complete new file takes the database's place, the file as it was is kept
+// beside it as the backup (db_backup_name), which each change replaces: one
+// step of undo by hand. A failure or a kill at any moment leaves either the
+// old file, byte for byte, or the complete new one. The new file is written
+// over the last backup's blocks when that is a file of its own, so a change
+// that fails while writing may leave no backup. A symbolic link keeps
+// pointing at the file it names, which is replaced in its own folder and
+// keeps its backup there; a name that is one of several hard links becomes
+// a file of its own.
 #pragma once
 
 #include <functional>
@@ -75,9 +78,9 @@ struct change_outcome {
 // One all-or-nothing change: takes the exclusive lock, checks that the open
 // file is still the one named (or opens and locks the one that is), removes
 // new files left behind by killed changes, reads the whole records (a stray
-// piece at the end is dropped), lets the edit change them, keeps the
-// backup, writes the new file with the old one's owner, group and
-// permissions where the system allows, flushes it, renames it over the
+// piece at the end is dropped), lets the edit change them, writes the new
+// file with the old one's owner, group and permissions where the system
+// allows, flushes it, keeps the backup, renames the new file over the
 // database and flushes the folder. The cache is emptied either way. A file
 // size limit cannot end the program meanwhile, and the signals that end it
 // from the keyboard or by request are held back until the change is over.
