@@ -107,14 +107,23 @@ timing measure(int repetitions, const std::function<void()>& prepare,
 
 // The insertions at the front, in the middle and at the end, each timed in
 // turn with a copy with fsync in every repetition, so that the ratio of
-// their medians compares runs made under the same load of the machine.
+// their medians compares runs made under the same load of the machine. A
+// change writes its new file over the last backup's blocks; the last row is
+// the first change in a folder, which has no backup yet and takes new
+// blocks, as the copy does.
 void insertion_rows(int count, int repetitions, const std::function<void()>& restore) {
     char middle[32];
     std::snprintf(middle, sizeof middle, "M Company %05dx", count / 2);
-    const std::array<std::pair<const char*, device_record>, 3> insertions = {{
-        {"insert at the front", make_record("0 first")},
-        {"insert in the middle", make_record(middle)},
-        {"insert at the end", make_record("ZZ last")},
+    struct insertion {
+        const char* operation;
+        device_record record;
+        bool first_change;
+    };
+    const std::array<insertion, 4> insertions = {{
+        {"insert at the front", make_record("0 first"), false},
+        {"insert in the middle", make_record(middle), false},
+        {"insert at the end", make_record("ZZ last"), false},
+        {"insert in the middle, no backup yet", make_record(middle), true},
     }};
     std::vector<double> floor_times;
     std::array<std::vector<double>, insertions.size()> times;
@@ -124,17 +133,18 @@ void insertion_rows(int count, int repetitions, const std::function<void()>& res
         floor_times.push_back(time_ms(copy_with_fsync));
         for (std::size_t k = 0; k < insertions.size(); ++k) {
             restore();
+            if (insertions[k].first_change) std::filesystem::remove("database.bak");
             long before = db_cache_reads().count;
-            times[k].push_back(time_ms([&record = insertions[k].second] { db_insert_record(record); }));
+            times[k].push_back(time_ms([&record = insertions[k].record] { db_insert_record(record); }));
             reads[k] = db_cache_reads().count - before;
         }
     }
     const double floor = median(floor_times);
     std::printf("| %d | copy + fsync (insertion floor) | %.2f | 0 | 1.00 |\n", count, floor);
     for (std::size_t k = 0; k < insertions.size(); ++k) {
-        double insertion = median(times[k]);
-        std::printf("| %d | %s | %.2f | %ld | %.2f |\n", count, insertions[k].first, insertion,
-                    reads[k], insertion / floor);
+        double insertion_ms = median(times[k]);
+        std::printf("| %d | %s | %.2f | %ld | %.2f |\n", count, insertions[k].operation, insertion_ms,
+                    reads[k], insertion_ms / floor);
     }
 }
 
