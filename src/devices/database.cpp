@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <random>
 #include <utility>
 
@@ -518,7 +519,12 @@ change_outcome db_change(const record_edit& edit) {
         outcome = failure(change_status::no_database);
     } else {
         change_signals held;
-        outcome = change_locked(edit);
+        try {
+            outcome = change_locked(edit);
+        } catch (const std::bad_alloc&) {
+            // The records did not fit in memory; nothing was written.
+            outcome = failure(change_status::read_failed, ENOMEM);
+        }
         // The lock goes with the old file's descriptor on success; after a
         // failure it is given up here, before a message waits for a key.
         if (db_file.is_open()) ::flock(db_file.get(), LOCK_UN);

@@ -1,6 +1,8 @@
 #include "devices/database.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <thread>
 
@@ -448,6 +451,23 @@ TEST_F(database_test, a_change_returns_its_outcome_and_shows_nothing) {
     EXPECT_EQ(read_file("database.dat"), bytes_of(expected));
     EXPECT_EQ(screen_text(), blank_screen);
     EXPECT_EQ(stray_files(), 0);
+}
+
+TEST_F(database_test, running_out_of_memory_changes_nothing_and_gives_up_the_lock) {
+    const std::string old_bytes = bytes_of(numbered_records(3));
+    write_file("database.dat", old_bytes);
+    ASSERT_TRUE(db_open());
+    change_outcome outcome = db_change([](record_list& records) -> bool {
+        records.clear();
+        throw std::bad_alloc();
+    });
+    EXPECT_EQ(outcome.status, change_status::read_failed);
+    EXPECT_EQ(outcome.error, ENOMEM);
+    EXPECT_EQ(read_file("database.dat"), old_bytes);
+    int other = ::open("database.dat", O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
 }
 
 TEST_F(database_test, a_folder_that_cannot_be_written_gives_the_write_error) {
