@@ -398,8 +398,8 @@ change_outcome change_locked(const record_edit& edit) {
     if (!out.write(records.data(), records.size() * record_size))
         return failure(change_status::write_failed, errno, out.written());
     if (!out.finish()) return failure(change_status::write_failed);
-    // Kept only once the new file is complete, so that a failed change
-    // leaves the backup of the one before.
+    // Kept only once the new file is complete: a change that failed before
+    // has left the last backup, unless the new file took its blocks.
     if (!keep_backup(database, old_file)) return failure(change_status::backup_failed);
     if (!out.rename_to(database.path())) return failure(change_status::rename_failed);
     sync_folder(database.folder);
@@ -409,7 +409,8 @@ change_outcome change_locked(const record_edit& edit) {
 
 // The message of a failed change for the main window. The DISK FULL
 // message rings twice, or once when the write failed on the changed
-// record's own bytes (first is where it starts in the new file, or -1).
+// record's own bytes, which begin at first_changed_byte of the new file
+// (-1 when no record was added).
 const char* failure_message(const change_outcome& outcome, long first_changed_byte) {
     switch (outcome.status) {
     case change_status::done:
