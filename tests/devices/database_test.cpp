@@ -534,15 +534,13 @@ TEST_F(database_test, the_owner_group_and_permissions_are_kept) {
     EXPECT_EQ(read_database().size(), 4u);
 }
 
-TEST_F(database_test, leftovers_of_killed_changes_are_removed) {
-    // A change killed after its new file was made and before the rename.
-    std::vector<device_record> stored = numbered_records(20000);
-    const std::string old_bytes = bytes_of(stored);
-    write_file("database.dat", old_bytes);
+// Starts an insertion in a child and kills it as soon as its new file
+// appears beside the database.
+void kill_when_the_new_file_appears(const device_record& record) {
     int watch = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, ".", IN_CREATE | IN_MOVED_TO), 0);
-    pid_t child = insert_in_child(make_record("Company 10000x"));
+    pid_t child = insert_in_child(record);
     bool killed = false;
     alignas(inotify_event) char events[4096];
     while (!killed) {
@@ -560,7 +558,23 @@ TEST_F(database_test, leftovers_of_killed_changes_are_removed) {
     ::close(watch);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_EQ(read_file("database.dat"), old_bytes);
+}
+
+TEST_F(database_test, leftovers_of_killed_changes_are_removed) {
+    // A change killed after its new file was made and before the rename
+    // (tried again when, on a busy machine, the rename came first).
+    std::vector<device_record> stored = numbered_records(20000);
+    const std::string old_bytes = bytes_of(stored);
+    const device_record added = make_record("Company 10000x");
+    bool killed_in_time = false;
+    for (int attempt = 0; attempt < 3 && !killed_in_time; ++attempt) {
+        write_file("database.dat", old_bytes);
+        kill_when_the_new_file_appears(added);
+        std::string bytes = read_file("database.dat");
+        killed_in_time = bytes == old_bytes;
+        ASSERT_TRUE(killed_in_time || bytes.size() == old_bytes.size() + record_size);
+    }
+    EXPECT_TRUE(killed_in_time);
 
     // Besides it, names that are not a change's own.
     write_file("database.dat.new-Ab12Cd", "left by an older kill");
