@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -77,6 +78,17 @@ struct timing {
     long reads;  // cache refills of one run
 };
 
+double time_ms(const std::function<void()>& run) {
+    auto start = clock_type::now();
+    run();
+    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // The median of the runs; prepare runs untimed before each.
 timing measure(int repetitions, const std::function<void()>& prepare,
                const std::function<void()>& run) {
@@ -135,6 +147,47 @@ void search_rows(headless_console& console, int repetitions, int count) {
                 through_cache.median_ms, through_cache.reads, through_cache.median_ms / floor.median_ms);
     std::printf("| %d | search matching only the last record | %.2f | %ld | %.2f |\n", count,
                 search.median_ms, search.reads, search.median_ms / floor.median_ms);
+// The insertions at the front, in the middle and at the end, each timed in
+// turn with a copy with fsync in every repetition, so that the ratio of
+// their medians compares runs made under the same load of the machine. A
+// change writes its new file over the last backup's blocks; the last row is
+// the first change in a folder, which has no backup yet and takes new
+// blocks, as the copy does.
+void insertion_rows(int count, int repetitions, const std::function<void()>& restore) {
+    char middle[32];
+    std::snprintf(middle, sizeof middle, "M Company %05dx", count / 2);
+    struct insertion {
+        const char* operation;
+        device_record record;
+        bool first_change;
+    };
+    const std::array<insertion, 4> insertions = {{
+        {"insert at the front", make_record("0 first"), false},
+        {"insert in the middle", make_record(middle), false},
+        {"insert at the end", make_record("ZZ last"), false},
+        {"insert in the middle, no backup yet", make_record(middle), true},
+    }};
+    std::vector<double> floor_times;
+    std::array<std::vector<double>, insertions.size()> times;
+    std::array<long, insertions.size()> reads{};  // cache refills of the last run
+    for (int i = 0; i < repetitions; ++i) {
+        restore();
+        floor_times.push_back(time_ms(copy_with_fsync));
+        for (std::size_t k = 0; k < insertions.size(); ++k) {
+            restore();
+            if (insertions[k].first_change) std::filesystem::remove("database.bak");
+            long before = db_cache_reads().count;
+            times[k].push_back(time_ms([&record = insertions[k].record] { db_insert_record(record); }));
+            reads[k] = db_cache_reads().count - before;
+        }
+    }
+    const double floor = median(floor_times);
+    std::printf("| %d | copy + fsync (insertion floor) | %.2f | 0 | 1.00 |\n", count, floor);
+    for (std::size_t k = 0; k < insertions.size(); ++k) {
+        double insertion_ms = median(times[k]);
+        std::printf("| %d | %s | %.2f | %ld | %.2f |\n", count, insertions[k].operation, insertion_ms,
+                    reads[k], insertion_ms / floor);
+    }
 }
 
 }  // namespace
@@ -164,16 +217,7 @@ int main(int argc, char** argv) {
         };
         row("copy + fsync (floor)", floor);
 
-        char middle[32];
-        std::snprintf(middle, sizeof middle, "M Company %05dx", count / 2);
-        const std::pair<const char*, device_record> insertions[] = {
-            {"insert at the front", make_record("0 first")},
-            {"insert in the middle", make_record(middle)},
-            {"insert at the end", make_record("ZZ last")},
-        };
-        for (const auto& [operation, record] : insertions)
-            row(operation,
-                measure(repetitions, restore, [&record = record] { db_insert_record(record); }));
+        insertion_rows(count, repetitions, restore);
 
         write_bytes("database.dat", bytes);
         auto pick = [&](const std::vector<int>& keys) {

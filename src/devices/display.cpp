@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "devices/abbreviations.h"
+#include "devices/database.h"
 #include "devices/picker.h"
+#include "entry/form.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 #include "shell/help.h"
@@ -17,6 +19,28 @@ namespace {
 constexpr int display_help_topic = 9;
 // The pins shown in the left half; the rest go to the right half.
 constexpr int left_half_pins = 13;
+
+constexpr int edit_hint_row = 23;
+constexpr int question_row = 24;
+
+// Asks on the bottom line until the answer is y or n (Esc counts as n).
+bool delete_confirmed() {
+    win_goto(main_window, question_row, 0);
+    win_puts(main_window, "Delete this device? (y/n) ");
+    for (;;) {
+        switch (con_read_key()) {
+        case 'y':
+        case 'Y':
+            return true;
+        case 'n':
+        case 'N':
+        case key_esc:
+            return false;
+        default:
+            win_putc(main_window, 7);
+        }
+    }
+}
 
 bool pin_in_use(const pin_entry& entry) {
     for (char c : entry.abbreviation)
@@ -68,6 +92,7 @@ int show_device() {
     win_puts(main_window, "Please select the device to display:");
     const device_record* picked = pick_device();
     if (picked == nullptr) return 0;
+    const int index = db_index_of(picked);
     // The picker's record lives in the cache; nothing reads the database
     // while it is shown, but a copy keeps that from mattering.
     const device_record record = *picked;
@@ -104,10 +129,19 @@ int show_device() {
 
     win_goto(main_window, 22, 0);
     win_puts(main_window, "Press F1 for help or any other key when done...");
+    win_goto(main_window, edit_hint_row, 0);
+    win_puts(main_window, "E edits this device, Del deletes it.");
     for (;;) {
         int key = con_read_key();
-        if (key != key_f1) return key;
-        show_help(display_help_topic);
+        if (key == key_f1) {
+            show_help(display_help_topic);
+        } else if (key == 'E' || key == 'e') {
+            edit_device(index, record);
+            return key;
+        } else {
+            if (key == key_delete && delete_confirmed()) db_delete_record(index, record);
+            return key;
+        }
     }
 }
 

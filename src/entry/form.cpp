@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 #include "devices/database.h"
 #include "entry/classifier.h"
@@ -170,15 +171,19 @@ bool editing_pass(int current) {
     return true;
 }
 
+void show_fields() {
+    for (int number = 1; number <= form_field_count; ++number) {
+        goto_field(number);
+        win_puts(main_window, field_at(number).buffer);
+    }
+}
+
 // Upper-cases every field but company, product, port and the notes, and
 // shows the result.
 void upcase_fields() {
     for (int number = 4; number <= 56; ++number) upcase_in_place(field_at(number).buffer);
     upcase_in_place(device_type);
-    for (int number = 1; number <= form_field_count; ++number) {
-        goto_field(number);
-        win_puts(main_window, field_at(number).buffer);
-    }
+    show_fields();
 }
 
 // The first direction field that holds anything but nothing, a space, T,
@@ -249,7 +254,44 @@ void put_text(char (&field)[width], const char (&text)[size]) {
     std::memset(field + length, ' ', width - length);
 }
 
+// A record field into a form text: its bytes up to a zero byte, without
+// the blanks that pad it.
+template <std::size_t size, std::size_t width>
+void take_text(char (&text)[size], const char (&field)[width]) {
+    static_assert(size == width + 1);
+    std::size_t length = strnlen(field, width);
+    while (length > 0 && field[length - 1] == ' ') --length;
+    std::memcpy(text, field, length);
+    std::memset(text + length, 0, size - length);
+}
+
+void show_empty_form() {
+    win_putc(main_window, 12);
+    show_text_file("form.ent", main_window, 0);
+}
+
 }  // namespace
+
+void record_to_form(const device_record& record) {
+    std::memset(&form_buffer, 0, sizeof form_buffer);
+    take_text(form_buffer.company, record.company);
+    take_text(form_buffer.product, record.product);
+    take_text(form_buffer.port, record.port);
+    for (int pin = 0; pin < pin_count; ++pin) {
+        take_text(form_buffer.pins[pin].abbreviation, record.pins[pin].abbreviation);
+        char direction = record.pins[pin].direction;
+        form_buffer.pins[pin].direction[0] = direction != ' ' ? direction : '\0';
+    }
+    take_text(form_buffer.flow_control, record.flow_control);
+    take_text(form_buffer.xon, record.xon);
+    take_text(form_buffer.ack, record.ack);
+    take_text(form_buffer.note1, record.note1);
+    take_text(form_buffer.note2, record.note2);
+    // The code's first letter tells the side: C for computers and modems,
+    // P for printers and terminals, which classify alike.
+    std::memset(device_type, 0, sizeof device_type);
+    if (record.pin_config[0] == 'C' || record.pin_config[0] == 'P') device_type[0] = record.pin_config[0];
+}
 
 void form_to_record(device_record& record) {
     std::memset(&record, 0, sizeof record);
@@ -271,12 +313,11 @@ void form_to_record(device_record& record) {
     record.line_end[1] = '\n';
 }
 
-int enter_device() {
-    win_putc(main_window, 12);
-    show_text_file("form.ent", main_window, 0);
-    std::memset(&form_buffer, 0, sizeof form_buffer);
-    std::memset(device_type, 0, sizeof device_type);
+namespace {
 
+// Edits the form until it is left (0) or its device is confirmed and
+// handed to store (1).
+int fill_in_form(const std::function<void(const device_record&)>& store) {
     int current = 1;
     for (;;) {
         if (!editing_pass(current)) return 0;
@@ -313,9 +354,25 @@ int enter_device() {
             current = first_direction_field;
             continue;
         }
-        db_insert_record(record);
+        store(record);
         return 1;
     }
+}
+
+}  // namespace
+
+int enter_device() {
+    show_empty_form();
+    std::memset(&form_buffer, 0, sizeof form_buffer);
+    std::memset(device_type, 0, sizeof device_type);
+    return fill_in_form([](const device_record& record) { db_insert_record(record); });
+}
+
+int edit_device(int index, const device_record& stored) {
+    show_empty_form();
+    record_to_form(stored);
+    show_fields();
+    return fill_in_form([&](const device_record& edited) { db_replace_record(index, stored, edited); });
 }
 
 }  // namespace harnex

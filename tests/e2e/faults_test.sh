@@ -223,12 +223,12 @@ store_reports() {
     e2e_expect_exit 0
 }
 
-# A read-only folder: the database cannot be rewritten (reported as a full
-# disk) and stays as it was.
+# A read-only folder: the database cannot be rewritten (a write error, not
+# a full disk) and stays as it was.
 fresh_work "$shipped"; own_work
 chmod 555 "$work"
 start "${run_as[@]}" "$harnex"
-store_reports "ERROR:  DISK FULL"
+store_reports "Disk error -- seeking file."
 old=$shipped database_whole
 chmod 755 "$work"
 
