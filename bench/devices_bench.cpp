@@ -147,6 +147,8 @@ void search_rows(headless_console& console, int repetitions, int count) {
                 through_cache.median_ms, through_cache.reads, through_cache.median_ms / floor.median_ms);
     std::printf("| %d | search matching only the last record | %.2f | %ld | %.2f |\n", count,
                 search.median_ms, search.reads, search.median_ms / floor.median_ms);
+}
+
 // The insertions at the front, in the middle and at the end, each timed in
 // turn with a copy with fsync in every repetition, so that the ratio of
 // their medians compares runs made under the same load of the machine. A

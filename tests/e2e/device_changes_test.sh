@@ -19,10 +19,10 @@ e2e_wait_for "Main Menu"
 
 e2e_type 1
 e2e_wait_for "Please select the device to display:"
-e2e_expect "Bench computer"
+e2e_expect "Bar-code reader"
 e2e_send Down
 e2e_send Enter
-e2e_wait_for "COMPANY: Bench computer"
+e2e_wait_for "COMPANY: Bar-code reader"
 e2e_expect "E edits this device, Del deletes it."
 e2e_send DC
 e2e_wait_for "Delete this device? (y/n)"
@@ -32,7 +32,7 @@ e2e_wait_for "Main Menu"
 e2e_type 1
 e2e_wait_for "Please select the device to display:"
 e2e_expect "Acoustic coupler"
-e2e_expect_not "Bench computer"
+e2e_expect_not "Fixed-mount bar-code scanner"
 e2e_send Escape
 e2e_wait_for "Main Menu"
 e2e_send Escape
