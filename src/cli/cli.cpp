@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "design/cable_plan.h"
+#include "devices/database.h"
 #include "devices/device_list.h"
 #include "devices/record.h"
 #include "screen/glyphs.h"
@@ -20,7 +21,9 @@ namespace {
 constexpr const char* usage =
     "usage: harnex-cli [--home DIR] list [--database FILE]\n"
     "       harnex-cli [--home DIR] cable [--database FILE] [--nets | --wireviz] FIRST SECOND\n"
-    "       harnex-cli [--home DIR] export [--database FILE]\n";
+    "       harnex-cli [--home DIR] export [--database FILE]\n"
+    "       harnex-cli [--home DIR] import [--database FILE] [--replace] [--uncoded] TEXTFILE\n"
+    "       harnex-cli [--home DIR] delete [--database FILE] N\n";
 
 // One character of the screen's code page as UTF-8.
 void append_utf8(std::string& out, unsigned char byte) {
@@ -57,6 +60,8 @@ struct command_line {
     std::string database;
     bool nets = false;
     bool wireviz = false;
+    bool replace = false;
+    bool uncoded = false;
     std::vector<std::string> words;
 };
 
@@ -74,6 +79,10 @@ std::optional<command_line> parse(const std::vector<std::string>& arguments, std
             line.nets = true;
         } else if (word == "--wireviz") {
             line.wireviz = true;
+        } else if (word == "--replace") {
+            line.replace = true;
+        } else if (word == "--uncoded") {
+            line.uncoded = true;
         } else if (word.size() > 1 && word[0] == '-' && word.find_first_not_of("0123456789", 1) != std::string::npos) {
             err << "harnex-cli: unknown option " << word << '\n' << usage;
             return std::nullopt;
@@ -312,6 +321,129 @@ int design(const command_line& line, const std::vector<device_record>& records, 
     return cable_given(plan) ? cli_done : cli_no_cable;
 }
 
+// Why a change stored nothing, naming the file.
+std::string change_failure(const std::string& path, const change_outcome& outcome) {
+    const char* what = "";
+    switch (outcome.status) {
+        case change_status::done:
+        case change_status::not_stored: return "";
+        case change_status::no_database: what = "cannot be opened and locked"; break;
+        case change_status::read_failed: what = "cannot be read"; break;
+        case change_status::backup_failed: what = "its backup cannot be kept"; break;
+        case change_status::write_failed:
+            what = outcome.disk_full() ? "the disk is full" : "the new file cannot be written";
+            break;
+        case change_status::rename_failed: what = "the new file cannot take its place"; break;
+        case change_status::reopen_failed: return "";  // in place: the change is done
+    }
+    std::string text = "harnex-cli: " + path + ": " + what;
+    if (outcome.error != 0) text += std::string(" (") + std::strerror(outcome.error) + ")";
+    return text + "; nothing was changed\n";
+}
+
+// A change of the database file, with its backup beside it. True when the
+// change was stored or had nothing to store.
+bool change_database(const std::string& path, const record_edit& edit, std::ostream& err) {
+    if (!db_open_file(path)) {
+        err << "harnex-cli: " << path << ": " << std::strerror(errno) << '\n';
+        return false;
+    }
+    const std::string failure = change_failure(path, db_change(edit));
+    err << failure;
+    return failure.empty();
+}
+
+std::string key_text(const device_record& record) {
+    return field(record.company) + '\t' + field(record.product) + '\t' + field(record.port);
+}
+
+// Adds the devices of a text in one rewrite; each is classified as the
+// entry form classifies it. Reports each device as stored, replaced,
+// skipped (the same company, product and port are stored) or refused.
+int import_devices(const command_line& line, const std::string& path, std::ostream& out,
+                   std::ostream& err) {
+    if (line.words.size() != 2) {
+        err << "harnex-cli: import needs one text file\n" << usage;
+        return cli_usage_error;
+    }
+    std::ifstream in(line.words[1], std::ios::binary);
+    if (!in) {
+        err << "harnex-cli: " << line.words[1] << ": " << std::strerror(errno) << '\n';
+        return cli_usage_error;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<listed_device> devices = read_device_list(text, line.uncoded);
+    std::string report;
+    int refused = 0;
+    const bool stored = change_database(
+        path,
+        [&](record_list& records) {
+            report.clear();
+            refused = 0;
+            bool changed = false;
+            for (const listed_device& device : devices) {
+                if (!device.problem.empty()) {
+                    report += "refused\t" + device.problem + '\n';
+                    ++refused;
+                    continue;
+                }
+                const auto same = std::find_if(records.begin(), records.end(),
+                                               [&](const device_record& r) {
+                                                   return db_compare_keys(r, device.record) == 0;
+                                               });
+                const std::string where = "line " + std::to_string(device.line) + '\t' +
+                                          key_text(device.record) + '\n';
+                if (same != records.end() && !line.replace) {
+                    report += "skipped\t" + where;
+                    continue;
+                }
+                const bool replacing = same != records.end();
+                if (replacing) records.erase(same);
+                records.insert(records.begin() + static_cast<long>(
+                                                     db_insertion_place(records, device.record)),
+                               device.record);
+                report += (replacing ? "replaced\t" : "stored\t") + where;
+                changed = true;
+            }
+            return changed;
+        },
+        err);
+    if (!stored) return cli_change_failed;
+    out << report;
+    return refused > 0 ? cli_refused : cli_done;
+}
+
+// Removes record N, as list numbers them.
+int delete_device(const command_line& line, const std::string& path,
+                  const std::vector<device_record>& records, std::ostream& out,
+                  std::ostream& err) {
+    if (line.words.size() != 2) {
+        err << "harnex-cli: delete needs one record number\n" << usage;
+        return cli_usage_error;
+    }
+    const std::optional<std::size_t> index = find_device(records, line.words[1], err);
+    if (!index) return cli_usage_error;
+    const device_record chosen = records[*index];
+    bool found = false;
+    const bool stored = change_database(
+        path,
+        [&](record_list& current) {
+            found = *index < current.size() &&
+                    std::memcmp(&current[*index], &chosen, sizeof chosen) == 0;
+            if (found) current.erase(current.begin() + static_cast<long>(*index));
+            return found;
+        },
+        err);
+    if (!stored) return cli_change_failed;
+    if (!found) {
+        err << "harnex-cli: " << path << ": record " << *index + 1
+            << " changed meanwhile; nothing was deleted\n";
+        return cli_change_failed;
+    }
+    out << "deleted\t" << *index + 1 << '\t' << key_text(chosen) << '\n';
+    return cli_done;
+}
+
 }  // namespace
 
 int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -322,7 +454,8 @@ int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::o
         return cli_usage_error;
     }
     const std::string& command = line->words.front();
-    if (command != "list" && command != "cable" && command != "export") {
+    if (command != "list" && command != "cable" && command != "export" && command != "import" &&
+        command != "delete") {
         err << "harnex-cli: unknown command " << command << '\n' << usage;
         return cli_usage_error;
     }
@@ -330,10 +463,12 @@ int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::o
         err << "harnex-cli: " << command << " takes no devices\n" << usage;
         return cli_usage_error;
     }
-    const std::optional<std::vector<device_record>> records =
-        read_database(database_path(*line), err);
+    const std::string path = database_path(*line);
+    const std::optional<std::vector<device_record>> records = read_database(path, err);
     if (!records) return cli_usage_error;
+    if (command == "import") return import_devices(*line, path, out, err);
     if (command == "list") return list_devices(*records, out);
+    if (command == "delete") return delete_device(*line, path, *records, out, err);
     if (command == "export") {
         out << device_list_text(*records);
         return cli_done;
