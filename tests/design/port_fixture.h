@@ -129,7 +129,10 @@ inline std::vector<net> nets_of(std::string_view text) {
 // The nets back in hook-up notation, joined by blanks.
 inline std::string cable_text(const std::vector<net>& nets) {
     std::string text;
-    for (const net& wires : nets) text += (text.empty() ? "" : " ") + net_text(wires);
+    for (const net& wires : nets) {
+        if (!text.empty()) text += ' ';
+        text += net_text(wires);
+    }
     return text;
 }
 
