@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +112,15 @@ TEST_F(cli_test, list_prints_one_line_per_record_in_file_order) {
     std::filesystem::rename("database.dat", "home/database.dat");
     EXPECT_EQ(run({"list", "--database", "home/database.dat"}).out, expected);
     EXPECT_EQ(run({"--home", "home", "list"}).out, expected);
+
+    // A field ends at a NUL, as the device display shows it; other control
+    // bytes come out as their glyphs, so that a line stays one line.
+    std::vector<device_record> odd = {pc_db25()};
+    std::memcpy(odd[0].product, "Cut\0off", 7);
+    odd[0].port[0] = '\n';
+    odd[0].port[1] = '\xB3';
+    write_database(odd);
+    EXPECT_EQ(run({"list"}).out, "1\tBench\tCut\t\u25D9\u2502rt\tC01\n");
 
     std::filesystem::remove("home/database.dat");
     write_database({});
