@@ -39,7 +39,8 @@ std::vector<device_record> bench_devices() {
         // A coupler that reads DTR and a port that waits for CTS: nothing
         // can drive either.
         with_company(port_record("Coupler", "C12",
-                                 {{2, "TD", 'T'}, {3, "RD", 'F'}, {7, "SG", 'N'}, {20, "DTR", 'T'}}),
+                                 {{2, "TD", 'T'}, {3, "RD", 'F'}, {7, "SG", 'N'},
+                                  {20, "DTR", 'T'}}),
                      "Foxtrot"),
         with_company(port_record("Waits for CTS", "C13",
                                  {{2, "TD", 'F'}, {3, "RD", 'T'}, {5, "CTS", 'T'}, {7, "SG", 'N'}}),
@@ -211,7 +212,8 @@ TEST_F(cli_test, wireviz_prints_a_harness_with_loops_for_jumpers) {
               "    type: DB25\n"
               "    subtype: \"Port\"\n"
               "    pins: [2, 3, 4, 5, 6, 7, 8, 20]\n"
-              "    pinlabels: [\"TD\", \"RD\", \"RTS\", \"CTS\", \"DSR\", \"SG\", \"DCD\", \"DTR\"]\n"
+              "    pinlabels: [\"TD\", \"RD\", \"RTS\", \"CTS\", \"DSR\", \"SG\", \"DCD\", "
+              "\"DTR\"]\n"
               "    loops:\n"
               "      - [4, 5]\n"
               "      - [6, 8]\n"

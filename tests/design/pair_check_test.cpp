@@ -140,7 +140,8 @@ TEST(pair_check_test, pairs_that_no_cable_can_serve) {
     // for CTS and drives nothing but data.
     device_record reads_dtr =
         port_record("Coupler", "C12",
-                    {{1, "PG", 'N'}, {2, "TD", 'T'}, {3, "RD", 'F'}, {7, "SG", 'N'}, {20, "DTR", 'T'}});
+                    {{1, "PG", 'N'}, {2, "TD", 'T'}, {3, "RD", 'F'}, {7, "SG", 'N'},
+                     {20, "DTR", 'T'}});
     device_record reads_cts = port_record(
         "Waits for CTS", "C13", {{2, "TD", 'F'}, {3, "RD", 'T'}, {5, "CTS", 'T'}, {7, "SG", 'N'}});
     device_record printer = testing::xon_printer();
