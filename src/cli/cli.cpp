@@ -51,7 +51,7 @@ std::string utf8(std::string_view text) {
 
 template <std::size_t width>
 std::string field(const char (&bytes)[width]) {
-    return utf8(std::string_view(bytes, width));
+    return utf8(std::string_view(bytes, strnlen(bytes, width)));  // cut at a NUL, as shown
 }
 
 // The options common to the subcommands, and the words left.

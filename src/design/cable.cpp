@@ -132,9 +132,10 @@ int show_cable_design(const device_record& first, const device_record& second, i
     }
     diagram_window = window;
     write_header(window, plan.swapped ? two.name : one.name, plan.swapped ? one.name : two.name);
-    for (const std::string& line : draw_diagram(plan.cable)) {
-        write_diagram_line((line + "\r\n").c_str());
-    }
+    // A line of the full width ends at the screen's edge, which already
+    // moves the cursor to the next row.
+    for (const std::string& line : draw_diagram(plan.cable))
+        write_diagram_line((line.size() < diagram_width ? line + "\r\n" : line).c_str());
     write_closing_lines(window);
     return 1;
 }

@@ -61,7 +61,7 @@ device_pins read_device_pins(const device_record& record) {
 
     const char family = record.pin_config[0];
     const int flow = flow_control_pin(record);
-    const bool flow_is_output = flow >= 1 && flow <= pin_count && device.is_output(flow);
+    const bool flow_is_output = flow >= 1 && flow <= pin_count && device.is_handshake_output(flow);
     device.peripheral = family == 'P' || family == 'T' ||
                         (family != 'C' && family != 'M' && flow_is_output);
     if (device.peripheral && flow_is_output) device.busy_pin = flow;

@@ -47,7 +47,8 @@ struct device_pins {
 };
 
 // A printer or terminal: its code says so ("P" or "T"), or, for a device
-// stored without a code, its FLOW CTRL field names one of its outputs.
+// stored without a code, its FLOW CTRL field names one of its handshake
+// outputs (a data pin there means XON/XOFF, not a busy line).
 device_pins read_device_pins(const device_record& record);
 
 // "pin 20 (DTR) of the right device", or "pin 20 of ..." when it has no name.

@@ -1,0 +1,304 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "design/port_fixture.h"
+#include "design/standard_wiring.h"
+#include "support/test_support.h"
+
+namespace harnex {
+namespace {
+
+using namespace harnex::testing;
+
+device_record with_company(device_record record, std::string_view company) {
+    set_field(record.company, company);
+    return record;
+}
+
+device_record with_code(device_record record, std::string_view code) {
+    set_field(record.pin_config, code);
+    return record;
+}
+
+// Records 1 to 9 of the test's database, in file order.
+std::vector<device_record> bench_devices() {
+    return {
+        with_company(pc_db25(), "Alpha Computers"),
+        with_company(external_modem(), "Beta Modems"),
+        with_company(printer_busy_on_4(), "Gamma Printers"),
+        with_company(xon_printer(), "Gamma Printers"),
+        // Two PCs whose codes the computer table gives 0.
+        with_code(with_company(pc_db25(), "Delta"), "C13"),
+        with_code(with_company(pc_db25(), "Echo"), "C13"),
+        // A coupler that reads DTR and a port that waits for CTS: nothing
+        // can drive either.
+        with_company(port_record("Coupler", "C12",
+                                 {{2, "TD", 'T'}, {3, "RD", 'F'}, {7, "SG", 'N'},
+                                  {20, "DTR", 'T'}}),
+                     "Foxtrot"),
+        with_company(port_record("Waits for CTS", "C13",
+                                 {{2, "TD", 'F'}, {3, "RD", 'T'}, {5, "CTS", 'T'}, {7, "SG", 'N'}}),
+                     "Golf"),
+        // Coded as a PC, but its ground is on pin 5 and pin 7 is an output.
+        with_company(port_record("Odd ground", "C01",
+                                 {{2, "TD", 'F'}, {3, "RD", 'T'}, {5, "SG", 'N'}, {7, "DTR", 'F'}}),
+                     "Hotel"),
+    };
+}
+
+// The box-drawing glyphs of the drawings, code page 437 to UTF-8.
+std::string utf8_drawing(const std::string& line) {
+    std::string out;
+    for (const char c : line) {
+        switch (static_cast<unsigned char>(c)) {
+            case 0xC4: out += "\u2500"; break;
+            case 0xDA: out += "\u250C"; break;
+            case 0xBF: out += "\u2510"; break;
+            case 0xC0: out += "\u2514"; break;
+            case 0xD9: out += "\u2518"; break;
+            case 0xC2: out += "\u252C"; break;
+            case 0xB4: out += "\u2524"; break;
+            case 0xC3: out += "\u251C"; break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x80) ADD_FAILURE() << "unexpected glyph";
+                out += c;
+        }
+    }
+    return out;
+}
+
+struct result {
+    int status;
+    std::string out, err;
+};
+
+class cli_test : public console_test {
+protected:
+    void SetUp() override {
+        console_test::SetUp();
+        write_database(bench_devices());
+    }
+
+    static result run(const std::vector<std::string>& arguments) {
+        std::ostringstream out, err;
+        const int status = run_cli(arguments, out, err);
+        return {status, out.str(), err.str()};
+    }
+};
+
+TEST_F(cli_test, list_prints_one_line_per_record_in_file_order) {
+    const std::string expected =
+        "1\tAlpha Computers\tPC DB25\tPort\tC01\n"
+        "2\tBeta Modems\tExternal modem\tPort\tC14\n"
+        "3\tGamma Printers\tPrinter busy on 4\tPort\tP12\n"
+        "4\tGamma Printers\tXON/XOFF printer\tPort\tP06\n"
+        "5\tDelta\tPC DB25\tPort\tC13\n"
+        "6\tEcho\tPC DB25\tPort\tC13\n"
+        "7\tFoxtrot\tCoupler\tPort\tC12\n"
+        "8\tGolf\tWaits for CTS\tPort\tC13\n"
+        "9\tHotel\tOdd ground\tPort\tC01\n";
+    const result listed = run({"list"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, expected);
+    EXPECT_EQ(listed.err, "");
+
+    // Elsewhere, named by --database or found in the --home folder.
+    std::filesystem::create_directory("home");
+    std::filesystem::rename("database.dat", "home/database.dat");
+    EXPECT_EQ(run({"list", "--database", "home/database.dat"}).out, expected);
+    EXPECT_EQ(run({"--home", "home", "list"}).out, expected);
+
+    // A field ends at a NUL, as the device display shows it; other control
+    // bytes come out as their glyphs, so that a line stays one line.
+    std::vector<device_record> odd = {pc_db25()};
+    std::memcpy(odd[0].product, "Cut\0off", 7);
+    odd[0].port[0] = '\n';
+    odd[0].port[1] = '\xB3';
+    write_database(odd);
+    EXPECT_EQ(run({"list"}).out, "1\tBench\tCut\t\u25D9\u2502rt\tC01\n");
+
+    std::filesystem::remove("home/database.dat");
+    write_database({});
+    EXPECT_EQ(run({"list"}).status, 0);
+    EXPECT_EQ(run({"list"}).out, "");
+}
+
+TEST_F(cli_test, cable_prints_the_lines_of_the_design_screen) {
+    wiring_diagram made;
+    made.nets = nets_of("L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8");
+    made.notes = {"Made for these two devices: no standard diagram suits."};
+    std::string expected;
+    for (const std::string& line : draw_diagram(made))
+        expected += (line.empty() ? "" : std::string(21, ' ') + utf8_drawing(line)) + "\n";
+    const result cabled = run({"cable", "5", "6"});
+    EXPECT_EQ(cabled.status, 0);
+    EXPECT_EQ(cabled.out, expected);
+    EXPECT_EQ(cabled.err, "");
+
+    const result refused = run({"cable", "coupler", "waits"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out,
+              "There are not enough control signals present to allow the\n"
+              "interface to function properly.  Please consult your vendor\n"
+              "for advice.\n"
+              "Nothing in either device can drive pin 20 (DTR) of the left device.\n"
+              "Nothing in either device can drive pin 5 (CTS) of the right device.\n");
+}
+
+TEST_F(cli_test, nets_prints_the_plan_for_scripts) {
+    struct case_t {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"cable", "--nets", "5", "6"},
+         0,
+         "devices 5 6\ntable none\nstandard none\n"
+         "cable L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8\n"},
+        // The printer chosen first: the computer is still the left device.
+        {{"cable", "--nets", "xon/xoff", "alpha"},
+         0,
+         "devices 1 4\ntable G05\nstandard wrong\n"},
+        {{"cable", "7", "8", "--nets"},
+         1,
+         "devices 7 8\ntable none\nstandard none\ncable none\n"
+         "reason Nothing in either device can drive pin 20 (DTR) of the left device.\n"
+         "reason Nothing in either device can drive pin 5 (CTS) of the right device.\n"},
+        {{"cable", "--nets", "3", "4"},
+         1,
+         "devices 3 4\ntable none\nstandard none\ncable none\n"
+         "reason We are sorry but that configuration cannot be cabled together.\n"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.arguments[2] + " " + c.arguments[3]);
+        const result planned = run(c.arguments);
+        EXPECT_EQ(planned.status, c.status);
+        EXPECT_EQ(planned.out.substr(0, c.out.size()), c.out);
+        EXPECT_EQ(planned.err, "");
+    }
+
+    // A printer the standard diagram suits: its nets, no reasons.
+    const wiring_diagram* g07 = standard_wiring(7);
+    ASSERT_NE(g07, nullptr);
+    EXPECT_EQ(run({"cable", "--nets", "1", "3"}).out,
+              "devices 1 3\ntable G07\nstandard right\ncable " + cable_text(g07->nets) + "\n");
+
+    // A standard diagram wrong for the records: the made cable, and each
+    // fault of the diagram as a reason, the grounds first.
+    const result wrong = run({"cable", "--nets", "odd", "3"});
+    EXPECT_EQ(wrong.status, 0);
+    EXPECT_EQ(wrong.out.substr(0, wrong.out.find("\ncable ") + 1),
+              "devices 9 3\ntable G07\nstandard wrong\n");
+    const std::string made_line = "cable L2-R3 L3-R2 L5-R7 L7-R5\n";
+    EXPECT_EQ(wrong.out.find("\n" + made_line), wrong.out.find("\ncable "));
+    EXPECT_NE(wrong.out.find(made_line + "reason The signal grounds, pin 5 (SG) of the left device "
+                                         "and pin 7 (SG) of the right device, are not joined.\n"),
+              std::string::npos);
+}
+
+TEST_F(cli_test, wireviz_prints_a_harness_with_loops_for_jumpers) {
+    const result harness = run({"cable", "--wireviz", "alpha", "xon/xoff"});
+    EXPECT_EQ(harness.status, 0);
+    EXPECT_EQ(harness.err, "");
+    EXPECT_EQ(harness.out,
+              "connectors:\n"
+              "  \"PC DB25\":\n"
+              "    type: DB25\n"
+              "    subtype: \"Port\"\n"
+              "    pins: [2, 3, 4, 5, 6, 7, 8, 20]\n"
+              "    pinlabels: [\"TD\", \"RD\", \"RTS\", \"CTS\", \"DSR\", \"SG\", \"DCD\", "
+              "\"DTR\"]\n"
+              "    loops:\n"
+              "      - [4, 5]\n"
+              "      - [6, 8]\n"
+              "      - [6, 20]\n"
+              "  \"XON/XOFF printer\":\n"
+              "    type: DB25\n"
+              "    subtype: \"Port\"\n"
+              "    pins: [2, 3, 7]\n"
+              "    pinlabels: [\"TD\", \"RD\", \"SG\"]\n"
+              "cables:\n"
+              "  W1:\n"
+              "    wirecount: 3\n"
+              "    type: RS-232 cable\n"
+              "    notes: \"Made for these two devices: diagram G05 does not suit them. "
+              "Left-side loop: 4 (RTS) turns on 5 (CTS). Left-side loop: 20 (DTR) turns on 6 "
+              "(DSR) and 8 (DCD). No busy line can reach the computer: use XON/XOFF for the "
+              "right device.\"\n"
+              "connections:\n"
+              "  -\n"
+              "    - \"PC DB25\": [2, 3, 7]\n"
+              "    - W1: [1, 2, 3]\n"
+              "    - \"XON/XOFF printer\": [3, 2, 7]\n");
+
+    // Two devices of one name are told apart; a net to two pins of the far
+    // side is one wire and a loop there.
+    const result twins = run({"cable", "--wireviz", "5", "6"});
+    EXPECT_EQ(twins.status, 0);
+    EXPECT_NE(twins.out.find("  \"PC DB25 (left)\":\n"), std::string::npos) << twins.out;
+    EXPECT_NE(twins.out.find("  \"PC DB25 (right)\":\n"), std::string::npos);
+    EXPECT_NE(twins.out.find("    loops:\n      - [6, 8]\n"), std::string::npos);
+    EXPECT_NE(twins.out.find("    - \"PC DB25 (left)\": [2, 3, 7, 4, 5, 6, 20]\n"
+                             "    - W1: [1, 2, 3, 4, 5, 6, 7]\n"
+                             "    - \"PC DB25 (right)\": [3, 2, 7, 5, 4, 20, 6]\n"),
+              std::string::npos);
+
+    const result refused = run({"cable", "--wireviz", "7", "8"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("drive pin 20 (DTR) of the left device."), std::string::npos);
+}
+
+TEST_F(cli_test, bad_arguments_and_databases_end_with_status_2) {
+    write_file("short.dat", std::string(372 * 2 + 1, ' '));
+    struct case_t {
+        std::vector<std::string> arguments;
+        std::string first_err_line;
+    } cases[] = {
+        {{}, "usage: harnex-cli [--home DIR] list [--database FILE]"},
+        {{"draw", "1", "2"}, "harnex-cli: unknown command draw"},
+        {{"cable", "--net", "1", "2"}, "harnex-cli: unknown option --net"},
+        {{"cable", "--nets", "--wireviz", "1", "2"},
+         "harnex-cli: --nets and --wireviz exclude each other"},
+        {{"list", "--database"}, "harnex-cli: --database needs a folder or file name"},
+        {{"list", "1"}, "harnex-cli: list takes no devices"},
+        {{"cable", "1"}, "harnex-cli: cable needs two devices, FIRST and SECOND"},
+        {{"cable", "1", "2", "3"}, "harnex-cli: cable needs two devices, FIRST and SECOND"},
+        {{"list", "--database", "missing.dat"},
+         "harnex-cli: missing.dat: No such file or directory"},
+        {{"--home", "nowhere", "cable", "1", "2"},
+         "harnex-cli: nowhere/database.dat: No such file or directory"},
+        {{"cable", "--database", "short.dat", "1", "2"},
+         "harnex-cli: short.dat: damaged: 745 bytes is not a whole number of 372-byte records"},
+        {{"cable", "pc db25", "modem"}, "harnex-cli: \"pc db25\" matches 3 devices:"},
+        {{"cable", "alpha", "zulu"}, "harnex-cli: no device matches \"zulu\""},
+        {{"cable", "0", "1"}, "harnex-cli: no device number 0 (the database has 9)"},
+        {{"cable", "1", "10"}, "harnex-cli: no device number 10 (the database has 9)"},
+        {{"cable", "1", "99999999999"},
+         "harnex-cli: no device number 99999999999 (the database has 9)"},
+    };
+    for (const case_t& c : cases) {
+        std::string words;
+        for (const std::string& word : c.arguments) words += word + " ";
+        SCOPED_TRACE(words);
+        const result failed = run(c.arguments);
+        EXPECT_EQ(failed.status, 2);
+        EXPECT_EQ(failed.out, "");
+        EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.first_err_line);
+    }
+
+    // The devices a text matches are listed, as list prints them.
+    EXPECT_EQ(run({"cable", "Gamma", "1"}).err,
+              "harnex-cli: \"Gamma\" matches 2 devices:\n"
+              "3\tGamma Printers\tPrinter busy on 4\tPort\tP12\n"
+              "4\tGamma Printers\tXON/XOFF printer\tPort\tP06\n");
+}
+
+}  // namespace
+}  // namespace harnex

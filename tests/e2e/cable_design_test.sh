@@ -1,0 +1,106 @@
+#!/bin/bash
+# Cable design in a real terminal: two devices whose standard diagram does
+# not suit their records get a cable made for them, marked as such; and
+# harnex-cli's exit statuses against the shipped database.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+harnex=$E2E_BUILD/harnex
+cli=$E2E_BUILD/harnex-cli
+e2e_need_built harnex harnex-cli
+
+work=$E2E_TMP/work
+e2e_copy_data "$work"
+
+# record COMPANY PRODUCT CODE FLOW XON [PIN:ABBREVIATION:DIRECTION...]: one
+# 372-byte record on standard output.
+record() {
+    local company=$1 product=$2 code=$3 flow=$4 xon=$5 pin pin_text name letter
+    shift 5
+    local -a abbreviation direction
+    for pin_text in "$@"; do
+        IFS=: read -r pin name letter <<<"$pin_text"
+        abbreviation[pin]=$name
+        direction[pin]=$letter
+    done
+    printf '%-30.30s%-50.50s%-20.20s%-3.3s\0' "$company" "$product" "Serial" "$code"
+    for pin in $(seq 1 25); do
+        printf '%-4.4s%-1.1s\0' "${abbreviation[pin]}" "${direction[pin]}"
+    done
+    printf '%-10.10s%-3.3s%-3.3s%-50.50s%-50.50s\r\n' "$flow" "$xon" "NO" "" ""
+}
+# Coded as a PC, but with its ground on pin 5 and DTR on pin 7: the PC's
+# standard diagram joins pin 7 to the printer's ground.
+{
+    record "Able Computers" "Odd ground PC" C01 "" "" 2:TD:F 3:RD:T 5:SG:N 7:DTR:F
+    record "Baker Printers" "Journal printer" P12 4 NO 2:TD:F 3:RD:T 4:RTS:F 5:CTS:T 7:SG:N
+} > "$work/database.dat"
+
+e2e_start -d "$work" -- "$harnex"
+e2e_wait_for "1.03"
+e2e_send Space                      # the title screen
+e2e_send Space                      # the blurb
+e2e_wait_for "Main Menu"
+
+e2e_type 3
+e2e_wait_for "Select the FIRST device to hook up:"
+e2e_wait_for "Odd ground PC"
+e2e_send Enter
+e2e_wait_for "Select the SECOND device to hook up:"
+e2e_wait_for "Journal printer"
+e2e_send Down
+e2e_send Enter
+marker="Made for these two devices: diagram G07 does not suit them."
+e2e_wait_for "$marker"
+header="$(printf '%11s%s%21s%s' '' 'Odd ground PC' '' 'Journal printer')"
+[ "$(e2e_row 0)" = "$header" ] || e2e_fail "header line: '$(e2e_row 0)'"
+# The marker is a note behind 21 blanks; the notes and the closing lines
+# follow it without a gap.
+row=$(e2e_capture | grep -nF -- "$marker" | cut -d: -f1)
+row=$((row - 1))
+[ "$(e2e_row "$row")" = "$(printf '%21s%s' '' "$marker")" ] ||
+    e2e_fail "marker line: '$(e2e_row "$row")'"
+[ "$(e2e_row $((row + 1)))" = "$(printf '%21s%s' '' \
+    'No busy line can reach the computer, and the right device')" ] ||
+    e2e_fail "note after the marker: '$(e2e_row $((row + 1)))'"
+[ -z "$(e2e_row $((row + 3)) | tr -d ' ')" ] || e2e_fail "no blank row after the notes"
+[ "$(e2e_row $((row + 4)))" = "Press Shift-PrtSc for a printout of this cable design." ] ||
+    e2e_fail "closing line: '$(e2e_row $((row + 4)))'"
+e2e_expect "$(printf '%22s' '')2 ─────────────────────────"
+e2e_send Space
+e2e_wait_for "Main Menu"
+e2e_send Escape
+e2e_expect_exit 0
+
+# harnex-cli against the shipped database, in the folder that holds it.
+cd "$work" || e2e_fail "no work folder"
+cp "$E2E_SOURCE/data/database.dat" database.dat
+expect_status() {
+    local want=$1 got
+    shift
+    "$cli" "$@" >"$E2E_TMP/cli.out" 2>"$E2E_TMP/cli.err"
+    got=$?
+    [ "$got" = "$want" ] ||
+        e2e_fail "harnex-cli $*: status $got, expected $want: $(cat "$E2E_TMP/cli.err")"
+}
+expect_status 0 list
+[ "$(wc -l <"$E2E_TMP/cli.out")" = $(($(stat -c %s database.dat) / 372)) ] ||
+    e2e_fail "list: not one line per record"
+expect_status 0 cable PC-compatible dial-up
+grep -qF "Made for these two devices" "$E2E_TMP/cli.out" ||
+    grep -qF "2 ─────────────────────────" "$E2E_TMP/cli.out" || e2e_fail "cable: no drawing"
+expect_status 0 cable --nets PC-compatible dial-up
+grep -q '^cable L' "$E2E_TMP/cli.out" || e2e_fail "cable --nets: no cable line"
+expect_status 0 cable --wireviz PC-compatible dial-up
+grep -q '^connectors:' "$E2E_TMP/cli.out" || e2e_fail "cable --wireviz: no connectors"
+expect_status 1 cable braille daisywheel
+expect_status 2 cable computer dial-up
+grep -qF 'matches' "$E2E_TMP/cli.err" || e2e_fail "several matches not listed"
+expect_status 2 cable --bogus 1 2
+expect_status 2 frob
+head -c 1000 "$E2E_SOURCE/data/database.dat" > damaged.dat
+expect_status 2 list --database damaged.dat
+grep -qF 'damaged.dat' "$E2E_TMP/cli.err" || e2e_fail "the damaged file is not named"
+rm database.dat
+expect_status 2 list
+grep -qF 'database.dat' "$E2E_TMP/cli.err" || e2e_fail "the missing file is not named"
+exit 0
