@@ -50,8 +50,7 @@ public:
         std::sort(cable.nets.begin(), cable.nets.end(),
                   [](const net& a, const net& b) { return a.front().pin < b.front().pin; });
         cable.nets.push_back({{'L', left_.signal_ground}, {'R', right_.signal_ground}});
-        for (const char side : {'L', 'R'})
-            for (int pin = 1; pin <= pin_count; ++pin) drive(side, pin);
+        drive_all();
         std::vector<net> handshake;
         for (const driven_net& wires : driven_) handshake.push_back(net_of(wires));
         std::stable_sort(handshake.begin(), handshake.end(), [](const net& a, const net& b) {
@@ -102,22 +101,26 @@ private:
         return 0;
     }
 
-    // The output that drives one input: a peripheral's busy line for every
-    // handshake input of the computer; else the other side's output of the
-    // same signal (straight, as between a terminal and a modem), else its
-    // crossed partner (the null modem), else any output of the other side,
-    // else a loop from an output of the input's own side.
-    std::optional<pin_ref> driver_of(char side, int pin) const {
+    // The output that drives one input: the other side's output of the same
+    // signal (straight, as between a terminal and a modem); for a computer's
+    // input, else a peripheral's busy line; else the other side's crossed
+    // partner (the null modem), else any of its outputs, else a loop from an
+    // output of the input's own side. With busy_everywhere, a peripheral's
+    // busy line drives every handshake input of the computer.
+    std::optional<pin_ref> driver_of(char side, int pin, bool busy_everywhere) const {
         const char other = other_side(side);
         const std::string_view signal = of(side).signal[pin];
         if (of(side).is_input(pin) && of(side).is_ring_indicator(pin)) {
-            if (const int ring = output_named(other, {"RI"})) return pin_ref{other, ring};
+            for (int ring = 1; ring <= pin_count; ++ring)
+                if (of(other).is_output(ring) && of(other).is_ring_indicator(ring))
+                    return pin_ref{other, ring};
             return std::nullopt;
         }
         if (!of(side).is_handshake_input(pin)) return std::nullopt;
-        if (of(other).busy_pin != 0 && !of(side).peripheral)
-            return pin_ref{other, of(other).busy_pin};
+        const bool paced_by_other = of(other).busy_pin != 0 && !of(side).peripheral;
+        if (paced_by_other && busy_everywhere) return pin_ref{other, of(other).busy_pin};
         if (const int same = output_named(other, {signal})) return pin_ref{other, same};
+        if (paced_by_other) return pin_ref{other, of(other).busy_pin};
         const std::vector<std::string_view> partners = crossed_partners(signal);
         if (const int crossed = output_named(other, partners)) return pin_ref{other, crossed};
         if (const int output = any_output(other)) return pin_ref{other, output};
@@ -126,8 +129,36 @@ private:
         return std::nullopt;
     }
 
-    void drive(char side, int pin) {
-        const std::optional<pin_ref> driver = driver_of(side, pin);
+    // Drives every input; when a busy line then reaches none of the
+    // computer's inputs, it drives them all instead.
+    void drive_all() {
+        for (const bool busy_everywhere : {false, true}) {
+            driven_.clear();
+            for (const char side : {'L', 'R'})
+                for (int pin = 1; pin <= pin_count; ++pin) drive(side, pin, busy_everywhere);
+            if (busy_reaches_computer()) return;
+        }
+    }
+
+    bool busy_reaches_computer() const {
+        for (const char side : {'L', 'R'}) {
+            const device_pins& peripheral = of(side);
+            const device_pins& computer = of(other_side(side));
+            if (peripheral.busy_pin == 0 || computer.peripheral || !computer.has_handshake_input())
+                continue;
+            const pin_ref busy{side, peripheral.busy_pin};
+            const bool reaches = std::any_of(driven_.begin(), driven_.end(), [&](const driven_net& n) {
+                return n.driver == busy &&
+                       std::any_of(n.inputs.begin(), n.inputs.end(),
+                                   [&](const pin_ref& p) { return p.side != side; });
+            });
+            if (!reaches) return false;
+        }
+        return true;
+    }
+
+    void drive(char side, int pin, bool busy_everywhere) {
+        const std::optional<pin_ref> driver = driver_of(side, pin, busy_everywhere);
         if (!driver) return;
         auto existing = std::find_if(driven_.begin(), driven_.end(),
                                      [&](const driven_net& n) { return n.driver == *driver; });
@@ -170,9 +201,14 @@ private:
             for (std::size_t i = 1; i < looped.size(); ++i)
                 list += (i + 1 == looped.size() ? " and " : ", ") + looped[i];
             const std::string side = wires.driver.side == 'L' ? "Left" : "Right";
-            add_wrapped(notes, side + "-side loop: " +
-                                   pin_label(of(wires.driver.side), wires.driver.pin) +
-                                   " turns on " + list + ".");
+            const std::string driver = pin_label(of(wires.driver.side), wires.driver.pin);
+            // A modem's outputs answer its inputs: such a loop works only
+            // where the device holds the output on by itself.
+            const std::string condition =
+                of(wires.driver.side).is_dce_like()
+                    ? ", if the device holds " + driver + " on by itself (see its switches)"
+                    : "";
+            add_wrapped(notes, side + "-side loop: " + driver + " turns on " + list + condition + ".");
         }
     }
 

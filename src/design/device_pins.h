@@ -41,7 +41,13 @@ struct device_pins {
     bool is_handshake_input(int pin) const {
         return is_input(pin) && !is_data_input(pin) && !is_ring_indicator(pin);
     }
-    bool is_handshake_output(int pin) const { return is_output(pin) && !is_data_output(pin); }
+    // An output that can hold another device's input on: not data, and not
+    // RI, which is on only while the telephone rings.
+    bool is_handshake_output(int pin) const {
+        return is_output(pin) && !is_data_output(pin) && !is_ring_indicator(pin);
+    }
+    // Sends on pin 3 and receives on 2, as a modem does.
+    bool is_dce_like() const { return is_data_output(3) && !is_data_output(2); }
     bool has_handshake_input() const;
     bool has_handshake_output() const;
 };

@@ -53,6 +53,18 @@ bool data_can_pass(const device_pins& from, const device_pins& to) {
     return sends && receives;
 }
 
+// A pin in two nets joins them: the cable is not what it says.
+void check_pins_in_one_net(const pair_view& pair, const std::vector<net>& nets,
+                           std::vector<std::string>& faults) {
+    std::vector<pin_ref> seen;
+    for (const net& wires : nets)
+        for (const pin_ref& p : wires) {
+            if (std::find(seen.begin(), seen.end(), p) != seen.end())
+                faults.push_back("Pin " + pair.phrase(p).substr(4) + " is in two nets.");
+            seen.push_back(p);
+        }
+}
+
 void check_ground(const pair_view& pair, const std::vector<net>& nets, const net_index& index,
                   std::vector<std::string>& faults) {
     for (const char side : {'L', 'R'})
@@ -163,6 +175,7 @@ std::vector<std::string> cable_faults(const device_record& left, const device_re
     const pair_view pair{read_device_pins(left), read_device_pins(right)};
     const net_index index(nets);
     std::vector<std::string> faults;
+    check_pins_in_one_net(pair, nets, faults);
     check_ground(pair, nets, index, faults);
     check_data(pair, nets, faults);
     check_drivers(pair, nets, faults);

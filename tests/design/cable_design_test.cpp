@@ -83,12 +83,16 @@ TEST_F(cable_design_test, a_standard_diagram_that_suits_is_shown_as_before) {
 }
 
 TEST_F(cable_design_test, a_pair_the_standard_diagram_does_not_suit_gets_a_made_cable) {
-    // G12 ties the PC's outputs to the modem's; the made cable is straight.
-    EXPECT_EQ(design(pc_db25(), external_modem()), 1);
+    // G12 is the straight modem cable, but this modem has no DCD: the PC's
+    // DCD input would be left open, so the made cable drives it from the
+    // modem's CTS.
+    device_record modem = external_modem();
+    set_pin(modem, 8, "", ' ');
+    EXPECT_EQ(design(pc_db25(), modem), 1);
     const std::string header =
         std::string(14, ' ') + "PC DB25" + std::string(14 + 10, ' ') + "External modem";
     EXPECT_EQ(screen_lines(),
-              made_cable_rows(header, "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20 L22-R22",
+              made_cable_rows(header, "L2-R2 L3-R3 L7-R7 L4-R4 L5-L8-R5 L6-R6 L20-R20 L22-R22",
                               "Made for these two devices: diagram G12 does not suit them."));
     EXPECT_EQ(win_cursor_col(main_window), static_cast<int>(closing.back().size()));
 }

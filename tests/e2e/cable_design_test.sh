@@ -92,7 +92,7 @@ expect_status 0 cable --nets PC-compatible dial-up
 grep -q '^cable L' "$E2E_TMP/cli.out" || e2e_fail "cable --nets: no cable line"
 expect_status 0 cable --wireviz PC-compatible dial-up
 grep -q '^connectors:' "$E2E_TMP/cli.out" || e2e_fail "cable --wireviz: no connectors"
-expect_status 1 cable braille daisywheel
+expect_status 1 cable braille letter-quality
 expect_status 2 cable computer dial-up
 grep -qF 'matches' "$E2E_TMP/cli.err" || e2e_fail "several matches not listed"
 expect_status 2 cable --bogus 1 2
