@@ -96,6 +96,13 @@ TEST(cable_maker_test, textbook_cables) {
         port_record("Ground on 5", "C16",
                     {{2, "RD", 'T'}, {3, "TD", 'F'}, {4, "RTS", 'F'}, {5, "SG", 'N'},
                      {7, "DTR", 'F'}, {8, "CTS", 'T'}});
+    const device_record ring_only_modem =
+        port_record("Ring-only modem", "C14",
+                    {{2, "TD", 'T'}, {3, "RD", 'F'}, {7, "SG", 'N'}, {20, "DTR", 'T'},
+                     {22, "RI", 'F'}});
+    const device_record modem_without_outputs =
+        port_record("Modem", "C12", {{2, "TD", 'T'}, {3, "RD", 'F'}, {4, "RTS", 'T'},
+                                     {5, "CTS", 'F'}, {7, "SG", 'N'}});
     const std::vector<std::string> pc_loops = {
         "Left-side loop: 4 (RTS) turns on 5 (CTS).",
         "Left-side loop: 20 (DTR) turns on 6 (DSR) and 8 (DCD)."};
@@ -133,6 +140,15 @@ TEST(cable_maker_test, textbook_cables) {
          {pc_loops[0], pc_loops[1],
           "No busy line can reach the computer, and the right device",
           "does not send XON/XOFF: it cannot be paced."}},
+        {"a terminal busy on 20 behind a modem: straight, the busy line on DTR",
+         external_modem(), full_terminal(),
+         "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20", {}},
+        {"RI holds no input on: the PC loops its own handshake", pc_db25(), ring_only_modem,
+         "L2-R2 L3-R3 L7-R7 L4-L5 L6-L8-L20-R20 L22-R22",
+         {pc_loops[0], pc_loops[1]}},
+        {"a loop at a modem works only where it holds the output on", modem_without_outputs,
+         three_wire, "L2-R2 L3-R3 L7-R7 L4-L5",
+         {"Left-side loop: 5 (CTS) turns on 4 (RTS), if the device", "holds 5 (CTS) on by itself (see its switches)."}},
         {"a busy line with no computer input to reach", three_wire, printer_busy_on_20(),
          "L2-R3 L3-R2 L7-R7 R6-R20",
          {"Right-side loop: 20 (DTR) turns on 6 (DSR).",

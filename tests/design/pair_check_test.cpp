@@ -51,6 +51,11 @@ TEST(pair_check_test, one_fault_for_each_rule_broken) {
         {"clean: ground found by name off pin 7", pc_db25(), ground_on_5(),
          "L2-R2 L3-R3 L7-R5 L4-R8 L5-R4 L6-L8-R7", {}},
 
+        {"a pin in two nets joins them", pc_db25(), external_modem(),
+         "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20 L22-R22-R6",
+         {"Pin 6 (DSR) of the right device is in two nets.",
+          "Two outputs, pin 22 (RI) of the right device and pin 6 (DSR) of the right device, are "
+          "joined."}},
         {"signal grounds not joined", pc_db25(), external_modem(),
          "L2-R2 L3-R3 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20 L22-R22",
          {"The signal grounds, pin 7 (SG) of the left device and pin 7 (SG) of the right device, "
