@@ -23,6 +23,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/signals.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 #include "util/strings.h"
@@ -352,17 +353,14 @@ void sync_folder(const std::string& path) {
     if (folder.is_open()) ::fsync(folder.get());
 }
 
-// Holds back the signals that end the program from the keyboard or by
-// request while it lives, so that a kill during a change comes after the new
+// Holds back the signals that end the program from outside while it lives, so that a kill during a change comes after the new
 // file is in place or removed; and ignores a file size limit's signal, so
 // that a write beyond the limit fails instead of ending the program.
 class change_signals {
 public:
     change_signals() {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, number);
-        ::sigprocmask(SIG_BLOCK, &ending, &previous_mask_);
+        const sigset_t requests = request_signal_set();
+        ::sigprocmask(SIG_BLOCK, &requests, &previous_mask_);
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);

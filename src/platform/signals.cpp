@@ -40,4 +40,11 @@ sigset_t ending_signal_set() {
     return set;
 }
 
+sigset_t request_signal_set() {
+    sigset_t set = ending_signal_set();
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXFSZ})
+        sigdelset(&set, fault);
+    return set;
+}
+
 }  // namespace harnex

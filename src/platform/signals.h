@@ -17,4 +17,10 @@ std::span<const int> ending_signals();
 // The same signals as a set, for sigprocmask and sa_mask.
 sigset_t ending_signal_set();
 
+// The ending signals that come from outside the program (the keyboard, a
+// kill, a timer, a closed pipe), which can safely wait while it finishes a
+// step: all but its own faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
+// SIGSYS, SIGABRT) and SIGXFSZ, which a write past a file-size limit raises.
+sigset_t request_signal_set();
+
 }  // namespace harnex
