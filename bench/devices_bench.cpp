@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "devices/database.h"
-#include "devices/picker.h"
-#include "screen/console.h"
-#include "screen/headless.h"
-#include "screen/windows.h"
+#include "storage/database.h"
+#include "screens/picker.h"
+#include "console/console.h"
+#include "platform/headless.h"
+#include "console/windows.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "screen/console.h"
+#include "console/console.h"
 #include "shell/blurbs.h"
-#include "text/index_builder.h"
+#include "tooling/index_builder.h"
 #include "text/sections.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <memory>
 
-#include "entry/editor.h"
+#include "screens/editor.h"
 #include "fuzz_support.h"
-#include "screen/console.h"
-#include "screen/windows.h"
+#include "console/console.h"
+#include "console/windows.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // each on an empty database.
 #include <cstring>
 
-#include "devices/database.h"
-#include "entry/classifier.h"
-#include "entry/form.h"
+#include "storage/database.h"
+#include "domain/classifier.h"
+#include "screens/form.h"
 #include "fuzz_support.h"
 
 namespace {

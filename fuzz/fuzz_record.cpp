@@ -3,11 +3,11 @@
 // are also the keys that move the picker's bar before Enter picks a record.
 #include <cstring>
 
-#include "devices/database.h"
-#include "devices/display.h"
-#include "entry/classifier.h"
+#include "storage/database.h"
+#include "screens/display.h"
+#include "domain/classifier.h"
 #include "fuzz_support.h"
-#include "screen/console.h"
+#include "console/console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace harnex;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "screen/windows.h"
+#include "console/windows.h"
 #include "text/sections.h"
 #include "util/strings.h"
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <system_error>
 
-#include "screen/console.h"
-#include "screen/windows.h"
+#include "console/console.h"
+#include "console/windows.h"
+#include "shell/help_topics.h"
 
 namespace harnex::fuzz {
 
@@ -36,6 +37,7 @@ headless_console& fresh_console() {
     (void)entered;
     while (console.keys_left() > 0) console.poll_key();
     con_set_backend(&console);
+    install_help_topics();
     win_init();
     return console;
 }

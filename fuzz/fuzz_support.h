@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/headless.h"
+#include "platform/headless.h"
 
 namespace harnex::fuzz {
 

@@ -1,7 +1,7 @@
 // The text file display on arbitrary bytes, on the whole screen and in a
 // small window, where lines wrap and the window scrolls.
 #include "fuzz_support.h"
-#include "screen/windows.h"
+#include "console/windows.h"
 #include "text/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

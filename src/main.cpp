@@ -1,8 +1,8 @@
 // Harnex: tells how to wire an RS-232 cable between two devices.
 #include <csignal>
 
-#include "screen/console.h"
-#include "screen/terminal.h"
+#include "console/console.h"
+#include "platform/terminal.h"
 #include "shell/startup.h"
 
 int main() {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "design/hookup_drawing.h"
-#include "text/index_builder.h"
+#include "domain/hookup_drawing.h"
+#include "tooling/hookup_text.h"
+#include "tooling/index_builder.h"
 
 namespace {
 

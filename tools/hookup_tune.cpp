@@ -1,6 +1,6 @@
 // Retunes the wiring of the hookup diagrams in data/hookup.nets for the
 // devices we ship, and writes the table of the entries that are not clean,
-// tests/design/wiring_exceptions.txt. Usage: hookup_tune [repository folder]
+// tests/tooling/wiring_exceptions.txt. Usage: hookup_tune [repository folder]
 //
 // Each diagram serves the pairs of codes that the tables send to it. Its
 // wiring is chosen, in this order of importance: the textbook cable where the
@@ -23,12 +23,12 @@
 #include <tuple>
 #include <vector>
 
-#include "design/cable_maker.h"
-#include "design/cable_plan.h"
-#include "design/hookup_drawing.h"
-#include "design/pair_check.h"
-#include "design/wiring_check.h"
-#include "devices/device_list.h"
+#include "domain/cable_maker.h"
+#include "domain/cable_plan.h"
+#include "domain/hookup_drawing.h"
+#include "domain/pair_check.h"
+#include "tooling/wiring_check.h"
+#include "domain/device_list.h"
 
 namespace {
 
@@ -322,12 +322,12 @@ int main(int argc, char** argv) {
     }
     std::string table;
     std::string old_table;
-    read_file(root + "tests/design/wiring_exceptions.txt", old_table);
+    read_file(root + "tests/tooling/wiring_exceptions.txt", old_table);
     std::istringstream old_lines(old_table);
     for (std::string line; std::getline(old_lines, line) && (line.empty() || line[0] == '#');)
         table += line + '\n';
     if (!write_file(root + "data/hookup.nets", text) ||
-        !write_file(root + "tests/design/wiring_exceptions.txt", table + exceptions)) {
+        !write_file(root + "tests/tooling/wiring_exceptions.txt", table + exceptions)) {
         std::cerr << "hookup_tune: cannot write the results\n";
         return 1;
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen/console.h"
-#include "screen/terminal.h"
+#include "console/console.h"
+#include "platform/terminal.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/device_list.h"
+#include "domain/device_list.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

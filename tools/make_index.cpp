@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "text/index_builder.h"
+#include "tooling/index_builder.h"
 
 namespace {
 

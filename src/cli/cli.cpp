@@ -9,11 +9,11 @@
 #include <optional>
 #include <sstream>
 
-#include "design/cable_plan.h"
-#include "devices/database.h"
-#include "devices/device_list.h"
-#include "devices/record.h"
-#include "screen/glyphs.h"
+#include "domain/cable_plan.h"
+#include "storage/database.h"
+#include "domain/device_list.h"
+#include "domain/record.h"
+#include "platform/glyphs.h"
 
 namespace harnex {
 namespace {

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "screen/console.h"
-#include "screen/windows.h"
+#include "console/console.h"
+#include "console/memory.h"
+#include "console/windows.h"
 #include "shell/menu.h"
 #include "text/sections.h"
 #include "util/files.h"

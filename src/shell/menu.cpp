@@ -4,13 +4,13 @@
 #include <array>
 #include <string_view>
 
-#include "design/cable.h"
-#include "devices/display.h"
-#include "entry/form.h"
-#include "screen/console.h"
-#include "screen/windows.h"
+#include "screens/cable.h"
+#include "screens/display.h"
+#include "screens/form.h"
+#include "console/console.h"
+#include "console/windows.h"
 #include "shell/blurbs.h"
-#include "shell/reference.h"
+#include "screens/reference.h"
 
 namespace harnex {
 namespace {
@@ -48,10 +48,10 @@ constexpr std::array<void (*)(), 9> menu_operations = {
     },
     [] { design_cable(); },
     [] { show_null_modem_pages(); },
-    [] { show_reference_text("rs232.txt", 5); },
-    [] { show_reference_text("centron.txt", 6); },
-    [] { show_reference_text("ibmpara.txt", 7); },
-    [] { show_reference_text("mod2db25.txt", 8); },
+    [] { show_reference_text("rs232.txt", rs232_help.number); },
+    [] { show_reference_text("centron.txt", centronics_help.number); },
+    [] { show_reference_text("ibmpara.txt", parallel_cable_help.number); },
+    [] { show_reference_text("mod2db25.txt", adapter_help.number); },
     [] { show_blurbs(0); },
 };
 

@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "devices/database.h"
-#include "screen/console.h"
-#include "screen/windows.h"
+#include "storage/database.h"
+#include "console/console.h"
+#include "console/windows.h"
 #include "shell/blurbs.h"
+#include "shell/help_topics.h"
 #include "shell/menu.h"
 
 namespace harnex {
@@ -55,6 +56,7 @@ void show_title() {
 }
 
 int run_program() {
+    install_help_topics();
     win_init();
     win_define(main_window, 0, 0, 24, 79);
     win_select(main_window);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/windows.h"
+#include "console/windows.h"
 #include "util/files.h"
 
 namespace harnex {

@@ -3,16 +3,7 @@
 
 #include <cstring>
 
-#include "screen/windows.h"
-
 namespace harnex {
-
-char* dup_string(const char* text) {
-    std::size_t size = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(alloc_or_exit(size));
-    std::memcpy(copy, text, size);
-    return copy;
-}
 
 char* upcase_in_place(char* text) {
     for (char* c = text; *c != '\0'; ++c) *c = upcase_char(*c);

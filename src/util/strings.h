@@ -4,8 +4,6 @@
 
 namespace harnex {
 
-// A new copy from alloc_or_exit; never released.
-char* dup_string(const char* text);
 char* upcase_in_place(char* text);
 // Removes leading and trailing blanks; the rest moves to the buffer's start.
 char* trim_blanks(char* text);

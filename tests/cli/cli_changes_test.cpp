@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
-#include "devices/record_fixture.h"
+#include "support/record_fixture.h"
 #include "support/test_support.h"
 
 namespace harnex {

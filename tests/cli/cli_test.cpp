@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "design/port_fixture.h"
-#include "design/standard_wiring.h"
+#include "domain/port_fixture.h"
+#include "domain/standard_wiring.h"
 #include "support/test_support.h"
 
 namespace harnex {

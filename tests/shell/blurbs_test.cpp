@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/console.h"
-#include "screen/windows.h"
+#include "console/console.h"
+#include "console/windows.h"
 #include "shell/startup.h"
 #include "support/test_support.h"
 

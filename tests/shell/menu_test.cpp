@@ -1,7 +1,7 @@
 #include "shell/menu.h"
 
-#include "screen/console.h"
-#include "screen/windows.h"
+#include "console/console.h"
+#include "console/windows.h"
 #include "support/test_support.h"
 
 namespace harnex {

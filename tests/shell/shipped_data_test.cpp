@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "devices/abbreviations.h"
-#include "devices/database.h"
-#include "entry/classifier.h"
-#include "entry/form.h"
+#include "domain/abbreviations.h"
+#include "storage/database.h"
+#include "domain/classifier.h"
+#include "screens/form.h"
 #include "support/test_support.h"
 #include "text/sections.h"
 

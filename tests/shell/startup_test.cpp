@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/console.h"
+#include "console/console.h"
 #include "support/test_support.h"
 
 namespace harnex {

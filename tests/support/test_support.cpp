@@ -4,8 +4,10 @@
 #include <sstream>
 #include <stdlib.h>
 
-#include "screen/windows.h"
-#include "text/index_builder.h"
+#include "console/console.h"
+#include "console/windows.h"
+#include "shell/help_topics.h"
+#include "tooling/index_builder.h"
 
 namespace harnex::testing {
 
@@ -16,6 +18,7 @@ void console_test::SetUp() {
     folder = pattern;
     std::filesystem::current_path(folder);
     con_set_backend(&console);
+    install_help_topics();
     win_init();
     con_set_attribute(attr_normal);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/headless.h"
+#include "platform/headless.h"
 
 namespace harnex::testing {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "text/index_builder.h"
+#include "tooling/index_builder.h"
 
 namespace harnex {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "screen/windows.h"
+#include "console/windows.h"
 #include "support/test_support.h"
 
 namespace harnex {

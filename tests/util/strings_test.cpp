@@ -7,7 +7,8 @@
 
 #include <unistd.h>
 
-#include "screen/windows.h"
+#include "console/memory.h"
+#include "console/windows.h"
 
 namespace harnex {
 namespace {

@@ -1,0 +1,80 @@
+// Reading a device record pin by pin.
+#include "domain/device_pins.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "domain/classifier.h"
+
+namespace harnex {
+namespace {
+
+constexpr std::string_view signal_ground_names[] = {"SG", "SC", "LG", "CR", "G"};
+constexpr std::string_view frame_ground_names[] = {"FG", "PG", "CG", "EG", "S"};
+
+template <std::size_t size>
+bool named_in(const std::string& name, const std::string_view (&names)[size]) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+std::string trimmed(const char* text, std::size_t width) {
+    std::string value(text, width);
+    value.erase(value.find_last_not_of(" \0", std::string::npos, 2) + 1);
+    return value;
+}
+
+}  // namespace
+
+bool device_pins::has_handshake_input() const {
+    for (int pin = 1; pin <= pin_count; ++pin)
+        if (is_handshake_input(pin)) return true;
+    return false;
+}
+
+bool device_pins::has_handshake_output() const {
+    for (int pin = 1; pin <= pin_count; ++pin)
+        if (is_handshake_output(pin)) return true;
+    return false;
+}
+
+device_pins read_device_pins(const device_record& record) {
+    device_pins device;
+    for (int pin = 1; pin <= pin_count; ++pin) {
+        const pin_entry& entry = record.pins[pin - 1];
+        device.signal[pin] = trimmed(entry.abbreviation, sizeof entry.abbreviation);
+        if (named_in(device.signal[pin], signal_ground_names)) {
+            device.use[pin] = pin_use::signal_ground;
+            if (device.signal_ground == 0) device.signal_ground = pin;
+        } else if (named_in(device.signal[pin], frame_ground_names)) {
+            device.use[pin] = pin_use::frame_ground;
+        } else if (entry.direction == 'T') {
+            device.use[pin] = pin_use::input;
+        } else if (entry.direction == 'F') {
+            device.use[pin] = pin_use::output;
+        }
+    }
+    // Pin 7 is the signal ground of the standard when it carries no signal.
+    if (device.signal_ground == 0 && device.use[7] == pin_use::none) {
+        device.use[7] = pin_use::signal_ground;
+        device.signal_ground = 7;
+    }
+
+    const char family = record.pin_config[0];
+    const int flow = flow_control_pin(record);
+    const bool flow_is_output = flow >= 1 && flow <= pin_count && device.is_handshake_output(flow);
+    device.peripheral = family == 'P' || family == 'T' ||
+                        (family != 'C' && family != 'M' && flow_is_output);
+    if (device.peripheral && flow_is_output) device.busy_pin = flow;
+    const std::string xon = trimmed(record.xon, sizeof record.xon);
+    device.sends_xon = xon == "YES";
+    device.refuses_xon = xon == "NO";
+    return device;
+}
+
+std::string pin_phrase(const device_pins& device, int pin, const char* device_name) {
+    std::string phrase = "pin " + std::to_string(pin);
+    if (!device.signal[pin].empty()) phrase += " (" + device.signal[pin] + ")";
+    return phrase + " of the " + device_name + " device";
+}
+
+}  // namespace harnex

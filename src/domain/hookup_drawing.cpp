@@ -1,0 +1,208 @@
+// Reads hookup.nets and draws each diagram for the technician: the left
+// device's pin numbers down the left edge, the right device's under the
+// right "pins" label, a line for each wire, and each jumper as a bracket on
+// its own side (code page 437 line-drawing characters).
+#include "domain/hookup_drawing.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "domain/hookup_tables.h"
+
+namespace harnex {
+namespace {
+
+std::vector<std::string_view> split_words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t position = 0;
+    while (true) {
+        position = line.find_first_not_of(" \t", position);
+        if (position == std::string_view::npos) break;
+        const std::size_t end = std::min(line.find_first_of(" \t", position), line.size());
+        words.push_back(line.substr(position, end - position));
+        position = end;
+    }
+    return words;
+}
+
+// "G01".."G73" as its number, else 0.
+int diagram_key(std::string_view word) {
+    if (word.size() != 3 || word[0] != 'G' || word[1] < '0' || word[1] > '9' || word[2] < '0' ||
+        word[2] > '9')
+        return 0;
+    const int number = (word[1] - '0') * 10 + (word[2] - '0');
+    return number <= diagram_count ? number : 0;
+}
+
+bool parse_pin(std::string_view word, pin_ref& pin) {
+    if (word.size() < 2 || word.size() > 3 || (word[0] != 'L' && word[0] != 'R') || word[1] == '0')
+        return false;
+    int number = 0;
+    for (char c : word.substr(1)) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + (c - '0');
+    }
+    if (number < 1 || number > 25) return false;
+    pin = {word[0], number};
+    return true;
+}
+
+// One wiring line's nets after its key; an error text when it has none.
+std::string parse_nets(const std::vector<std::string_view>& words, std::vector<net>& nets) {
+    if (words.size() < 2) return "no nets";
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        net wires;
+        std::string_view rest = words[i];
+        while (true) {
+            const std::size_t dash = rest.find('-');
+            pin_ref pin;
+            if (!parse_pin(rest.substr(0, dash), pin))
+                return "bad pin reference in \"" + std::string(words[i]) + '"';
+            for (const net& other : nets)
+                if (std::find(other.begin(), other.end(), pin) != other.end())
+                    return pin_text(pin) + " is in two nets";
+            if (std::find(wires.begin(), wires.end(), pin) != wires.end())
+                return pin_text(pin) + " is in two nets";
+            wires.push_back(pin);
+            if (dash == std::string_view::npos) break;
+            rest.remove_prefix(dash + 1);
+        }
+        if (wires.size() < 2)
+            return "net \"" + std::string(words[i]) + "\" joins fewer than two pins";
+        nets.push_back(wires);
+    }
+    return "";
+}
+
+// Line-drawing characters of code page 437.
+constexpr char horizontal = '\xC4';
+constexpr char down_right = '\xDA';  // top-left corner
+constexpr char down_left = '\xBF';   // top-right corner
+constexpr char up_right = '\xC0';    // bottom-left corner
+constexpr char up_left = '\xD9';     // bottom-right corner
+constexpr char tee_down = '\xC2';
+constexpr char tee_left = '\xB4';   // joins from the left side
+constexpr char tee_right = '\xC3';  // joins towards the right side
+
+// Columns of a drawing line (the screen adds 21): the left pin number ends
+// at column 1, its jumper bracket is at 4, the right bracket at 26, and the
+// right pin number starts at 29, under the right "pins" label.
+constexpr std::size_t left_bracket = 4;
+constexpr std::size_t right_bracket = 26;
+constexpr std::size_t right_number = 29;
+
+void draw_net(const net& wires, std::vector<std::string>& lines) {
+    std::vector<int> left, right;
+    for (const pin_ref& p : wires) (p.side == 'L' ? left : right).push_back(p.pin);
+    const std::size_t rows = std::max(left.size(), right.size());
+    const bool across = !left.empty() && !right.empty();
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::string line(right_number + 2, ' ');
+        if (row < left.size()) {
+            char number[4];
+            std::snprintf(number, sizeof number, "%2d", left[row]);
+            line.replace(0, 2, number);
+            line[3] = horizontal;
+            char& bracket = line[left_bracket];
+            if (left.size() == 1)
+                bracket = horizontal;
+            else if (row == 0)
+                bracket = across ? tee_down : down_left;
+            else if (row + 1 == left.size())
+                bracket = up_left;
+            else
+                bracket = tee_left;
+        }
+        if (row == 0 && across)
+            std::fill(line.begin() + left_bracket + 1, line.begin() + right_bracket, horizontal);
+        if (row < right.size()) {
+            char number[4];
+            std::snprintf(number, sizeof number, "%d", right[row]);
+            line.replace(right_number, std::string_view(number).size(), number);
+            line[right_bracket + 1] = horizontal;
+            char& bracket = line[right_bracket];
+            if (right.size() == 1)
+                bracket = horizontal;
+            else if (row == 0)
+                bracket = across ? tee_down : down_right;
+            else if (row + 1 == right.size())
+                bracket = up_right;
+            else
+                bracket = tee_right;
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+    }
+}
+
+}  // namespace
+
+std::string pin_text(const pin_ref& pin) { return pin.side + std::to_string(pin.pin); }
+
+std::string net_text(const net& wires) {
+    std::string text;
+    for (const pin_ref& p : wires) {
+        if (!text.empty()) text += '-';
+        text += pin_text(p);
+    }
+    return text;
+}
+
+bool parse_hookup_nets(std::string_view text, std::vector<wiring_diagram>& diagrams,
+                       std::string& error) {
+    diagrams.assign(diagram_count, {});
+    std::vector<bool> wired(diagram_count, false);
+    int line_number = 0;
+    for (std::size_t position = 0; position < text.size();) {
+        std::size_t end = text.find('\n', position);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(position, end - position);
+        position = end + 1;
+        ++line_number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::vector<std::string_view> words = split_words(line);
+        if (words.empty() || line.front() == '#') continue;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(line_number) + ": " + why;
+            diagrams.clear();
+            return false;
+        };
+        const int number = diagram_key(words[0]);
+        if (number == 0 || line.front() != 'G') return fail("expected a key G01 to G73");
+        wiring_diagram& diagram = diagrams[static_cast<std::size_t>(number - 1)];
+        diagram.number = number;
+        if (words.size() >= 2 && words[1] == "note") {
+            std::string_view note = line.substr(line.find("note") + 4);
+            note.remove_prefix(std::min(note.find_first_not_of(" \t"), note.size()));
+            note = note.substr(0, note.find_last_not_of(" \t") + 1);
+            if (note.empty()) return fail("empty note");
+            if (note.front() == '.') return fail("a note must not begin with \".\"");
+            diagram.notes.emplace_back(note);
+            continue;
+        }
+        if (wired[static_cast<std::size_t>(number - 1)])
+            return fail(std::string(words[0]) + " is wired twice");
+        wired[static_cast<std::size_t>(number - 1)] = true;
+        const std::string why = parse_nets(words, diagram.nets);
+        if (!why.empty()) return fail(why);
+    }
+    for (int number = 1; number <= diagram_count; ++number)
+        if (!wired[static_cast<std::size_t>(number - 1)]) {
+            char key[8];
+            std::snprintf(key, sizeof key, "G%02d", number);
+            error = std::string(key) + " has no wiring line";
+            diagrams.clear();
+            return false;
+        }
+    return true;
+}
+
+std::vector<std::string> draw_diagram(const wiring_diagram& diagram) {
+    std::vector<std::string> lines;
+    for (const net& wires : diagram.nets) draw_net(wires, lines);
+    if (!diagram.notes.empty()) lines.emplace_back();
+    for (const std::string& note : diagram.notes) lines.push_back(note);
+    return lines;
+}
+
+}  // namespace harnex

@@ -1,0 +1,116 @@
+// The device database: the records in sorted order, read through a
+// 20-record cache and changed only as a whole, by writing the new contents
+// beside the file and renaming them over it.
+//
+// Every change goes through db_change under an exclusive lock. Before the
+// complete new file takes the database's place, the file as it was is kept
+// beside it as the backup (db_backup_name), which each change replaces: one
+// step of undo by hand. A failure or a kill at any moment leaves either the
+// old file, byte for byte, or the complete new one. The new file is written
+// over the last backup's blocks when that is a file of its own, so a change
+// that fails while writing may leave no backup. A symbolic link keeps
+// pointing at the file it names, which is replaced in its own folder and
+// keeps its backup there; a name that is one of several hard links becomes
+// a file of its own.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/record.h"
+#include "domain/record_order.h"
+
+namespace harnex {
+
+inline constexpr int cache_records = 20;
+
+// Opens database.dat in the current folder as the program's database.
+bool db_open();
+// Opens the database file at the path instead; later reads and changes
+// work on it.
+bool db_open_file(std::string_view path);
+// The backup kept beside a database file: its name with the extension
+// replaced by .bak (database.bak for database.dat), or with .bak added when
+// it has no extension or is already called .bak.
+std::string db_backup_name(std::string_view path);
+
+// A pointer into the cache, valid until the next database call, or null.
+// Index -1 empties the cache.
+const device_record* db_get_record(int index);
+void db_reset_cache();
+int db_record_count();
+// The index of a record that db_get_record handed out, while the pointer
+// is valid; -1 for any other pointer.
+int db_index_of(const device_record* cached);
+
+// ---- Changes, without any screen output ----
+
+using record_list = std::vector<device_record>;
+// The caller's part of a change: edits the current records in place and
+// returns true to store them, or false to leave the file (and its backup)
+// as they are.
+using record_edit = std::function<bool(record_list& records)>;
+
+enum class change_status {
+    done,             // the new file is in place and open
+    not_stored,       // the edit returned false; nothing was written
+    no_database,      // the file could not be opened or locked
+    read_failed,      // the current records could not be read
+    backup_failed,    // the backup could not be kept
+    write_failed,     // the new file could not be created, written or flushed
+    rename_failed,    // the new file could not be put in place
+    reopen_failed,    // in place, but it could not be opened afterwards
+};
+
+struct change_outcome {
+    change_status status = change_status::done;
+    int error = 0;         // the errno of the failure, 0 when there was none
+    long failed_at = -1;   // the byte of the new file whose write failed, or -1
+    // The failure was for want of room: a full disk or quota, or a file
+    // size limit (ENOSPC, EDQUOT, EFBIG).
+    bool disk_full() const;
+};
+
+// One all-or-nothing change: takes the exclusive lock, checks that the open
+// file is still the one named (or opens and locks the one that is), removes
+// new files left behind by killed changes, reads the whole records (a stray
+// piece at the end is dropped), lets the edit change them, writes the new
+// file with the old one's owner, group and permissions where the system
+// allows, flushes it, keeps the backup, renames the new file over the
+// database and flushes the folder. The cache is emptied either way. A file
+// size limit cannot end the program meanwhile, and the signals that end it
+// from the keyboard or by request are held back until the change is over.
+change_outcome db_change(const record_edit& edit);
+
+// Where a new record goes in the list: after the last record, counted from
+// the end, whose key is smaller, or at the front when there is none. Among
+// equal keys it goes first; the rule gives one place for any list, sorted
+// or not.
+std::size_t db_insertion_place(const record_list& records, const device_record& record);
+
+// ---- Changes for the screens ----
+// Each reports a failure in the main window with the program's messages
+// and waits for a key.
+
+// Stores the record at its sorted place.
+void db_insert_record(const device_record& record);
+// Replaces the stored record (index as the picker gave it, bytes as read
+// then) by the edited one at the edited one's sorted place. When another
+// copy of the program changed or removed the record meanwhile, nothing is
+// stored and the user is told so. True when the file was changed.
+bool db_replace_record(int index, const device_record& stored, const device_record& edited);
+// Removes the stored record, found the same way.
+bool db_delete_record(int index, const device_record& stored);
+
+// The file reads of the cache so far and the window the latest one loaded,
+// so that tests and measurements can see the refills.
+struct cache_reads {
+    long count;
+    int first;
+    int end;
+};
+cache_reads db_cache_reads();
+
+}  // namespace harnex

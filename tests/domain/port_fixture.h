@@ -1,0 +1,139 @@
+// Hand-made serial ports for the cable design tests: records built pin by
+// pin, the textbook ports a technician meets at the bench, and cables
+// written in hook-up notation ("L2-R3 L7-R7").
+#pragma once
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/hookup_drawing.h"
+#include "support/record_fixture.h"
+
+namespace harnex::testing {
+
+struct pin_spec {
+    int pin;
+    const char* name;
+    char direction;
+};
+
+// A record with the given code and only the given pins in use.
+inline device_record port_record(std::string_view product, std::string_view code,
+                                 std::initializer_list<pin_spec> pins, std::string_view flow = "",
+                                 std::string_view xon = "") {
+    device_record record = make_record("Bench", product, "Port");
+    set_field(record.pin_config, code);
+    for (const pin_spec& p : pins) set_pin(record, p.pin, p.name, p.direction);
+    set_field(record.flow_control, flow);
+    set_field(record.xon, xon);
+    return record;
+}
+
+// A PC's DB25 port: a DTE with the full set of modem controls.
+inline device_record pc_db25() {
+    return port_record("PC DB25", "C01",
+                       {{1, "PG", 'N'}, {2, "TD", 'F'}, {3, "RD", 'T'}, {4, "RTS", 'F'},
+                        {5, "CTS", 'T'}, {6, "DSR", 'T'}, {7, "SG", 'N'}, {8, "DCD", 'T'},
+                        {20, "DTR", 'F'}, {22, "RI", 'T'}});
+}
+
+// A PC's 9-pin port through a 9-to-25 adapter: the same signals on the
+// DB25 numbers, but no frame ground.
+inline device_record pc_9pin() {
+    return port_record("PC 9-pin", "C01",
+                       {{2, "TD", 'F'}, {3, "RD", 'T'}, {4, "RTS", 'F'}, {5, "CTS", 'T'},
+                        {6, "DSR", 'T'}, {7, "SG", 'N'}, {8, "DCD", 'T'}, {20, "DTR", 'F'},
+                        {22, "RI", 'T'}});
+}
+
+// An external modem: the DCE side of the same signals.
+inline device_record external_modem() {
+    return port_record("External modem", "C14",
+                       {{1, "PG", 'N'}, {2, "TD", 'T'}, {3, "RD", 'F'}, {4, "RTS", 'T'},
+                        {5, "CTS", 'F'}, {6, "DSR", 'F'}, {7, "SG", 'N'}, {8, "DCD", 'F'},
+                        {20, "DTR", 'T'}, {22, "RI", 'F'}});
+}
+
+// A host's terminal port wired as DCE: holds CTS, DSR and DCD on and waits
+// for DTR.
+inline device_record dce_host_port() {
+    return port_record("DCE host port", "C02",
+                       {{1, "PG", 'N'}, {2, "TD", 'T'}, {3, "RD", 'F'}, {5, "CTS", 'F'},
+                        {6, "DSR", 'F'}, {7, "SG", 'N'}, {8, "DCD", 'F'}, {20, "DTR", 'T'}});
+}
+
+// Printers that signal busy on one pin, named in their FLOW CTRL field.
+inline device_record printer_busy_on_4() {
+    return port_record("Printer busy on 4", "P12",
+                       {{2, "TD", 'F'}, {3, "RD", 'T'}, {4, "RTS", 'F'}, {5, "CTS", 'T'},
+                        {7, "SG", 'N'}},
+                       "4", "NO");
+}
+
+inline device_record printer_busy_on_11() {
+    return port_record("Printer busy on 11", "P05",
+                       {{1, "PG", 'N'}, {2, "TD", 'F'}, {3, "RD", 'T'}, {5, "CTS", 'T'},
+                        {6, "DSR", 'T'}, {7, "SG", 'N'}, {8, "DCD", 'T'}, {11, "PB", 'F'},
+                        {20, "DTR", 'F'}},
+                       "11", "YES");
+}
+
+inline device_record printer_busy_on_19() {
+    return port_record("Printer busy on 19", "P01",
+                       {{2, "TD", 'F'}, {3, "RD", 'T'}, {4, "RTS", 'F'}, {5, "CTS", 'T'},
+                        {6, "DSR", 'T'}, {7, "SG", 'N'}, {8, "DCD", 'T'}, {19, "SRTS", 'F'},
+                        {20, "DTR", 'F'}},
+                       "19", "NO");
+}
+
+inline device_record printer_busy_on_20() {
+    return port_record("Printer busy on 20", "P11",
+                       {{2, "TD", 'F'}, {3, "RD", 'T'}, {6, "DSR", 'T'}, {7, "SG", 'N'},
+                        {20, "DTR", 'F'}},
+                       "20", "NO");
+}
+
+// A printer paced by XON/XOFF alone: no control pins at all.
+inline device_record xon_printer() {
+    return port_record("XON/XOFF printer", "P06", {{2, "TD", 'F'}, {3, "RD", 'T'}, {7, "SG", 'N'}},
+                       "", "YES");
+}
+
+// A terminal with the whole handshake, busy on DTR.
+inline device_record full_terminal() {
+    return port_record("Full-handshake terminal", "P03",
+                       {{1, "PG", 'N'}, {2, "TD", 'F'}, {3, "RD", 'T'}, {4, "RTS", 'F'},
+                        {5, "CTS", 'T'}, {6, "DSR", 'T'}, {7, "SG", 'N'}, {8, "DCD", 'T'},
+                        {20, "DTR", 'F'}},
+                       "20", "YES");
+}
+
+// "L2-R3 L7-R7" as nets.
+inline std::vector<net> nets_of(std::string_view text) {
+    std::vector<net> nets;
+    std::istringstream words{std::string(text)};
+    std::string word;
+    while (words >> word) {
+        net wires;
+        std::istringstream pins(word);
+        std::string pin;
+        while (std::getline(pins, pin, '-')) wires.push_back({pin[0], std::stoi(pin.substr(1))});
+        nets.push_back(wires);
+    }
+    return nets;
+}
+
+// The nets back in hook-up notation, joined by blanks.
+inline std::string cable_text(const std::vector<net>& nets) {
+    std::string text;
+    for (const net& wires : nets) {
+        if (!text.empty()) text += ' ';
+        text += net_text(wires);
+    }
+    return text;
+}
+
+}  // namespace harnex::testing

@@ -1,0 +1,34 @@
+#include "domain/standard_wiring.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace harnex {
+namespace {
+
+// The wiring built into the program is that of data/hookup.nets as it
+// stands, so the design checks the diagrams that hookup.txt draws.
+TEST(standard_wiring_test, holds_the_diagrams_of_hookup_nets) {
+    std::vector<wiring_diagram> diagrams;
+    std::string error;
+    ASSERT_TRUE(parse_hookup_nets(testing::read_file(testing::data_path("hookup.nets")), diagrams,
+                                  error))
+        << error;
+    ASSERT_EQ(diagrams.size(), 73u);
+    for (int number = 1; number <= 73; ++number) {
+        SCOPED_TRACE(number);
+        const wiring_diagram* built_in = standard_wiring(number);
+        ASSERT_NE(built_in, nullptr);
+        EXPECT_EQ(built_in->number, number);
+        EXPECT_EQ(built_in->nets, diagrams[static_cast<std::size_t>(number - 1)].nets);
+        EXPECT_EQ(built_in->notes, diagrams[static_cast<std::size_t>(number - 1)].notes);
+    }
+    for (const int number : {-1, 0, 74}) EXPECT_EQ(standard_wiring(number), nullptr) << number;
+}
+
+}  // namespace
+}  // namespace harnex

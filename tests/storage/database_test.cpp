@@ -1,0 +1,658 @@
+#include "storage/database.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <new>
+#include <random>
+#include <thread>
+
+#include "storage/database_faults.h"
+#include "support/record_fixture.h"
+#include "console/windows.h"
+
+namespace harnex {
+namespace {
+
+using testing::bytes_of;
+using testing::company_of;
+using testing::make_record;
+using testing::read_database;
+using testing::read_file;
+using testing::screen_line;
+using testing::screen_text;
+using testing::write_database;
+using testing::write_file;
+
+using database_test = testing::console_test;
+
+// Records "Company 00000" and so on, in sorted order.
+std::vector<device_record> numbered_records(int count, const char* prefix = "Company") {
+    std::vector<device_record> records;
+    for (int i = 0; i < count; ++i) {
+        char company[32];
+        std::snprintf(company, sizeof company, "%s %05d", prefix, i);
+        records.push_back(make_record(company, "Model", "COM1"));
+    }
+    return records;
+}
+
+// Files in the current folder besides database.dat and its backup.
+int stray_files() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename() != "database.dat" && entry.path().filename() != "database.bak")
+            ++count;
+    return count;
+}
+
+// The screen after the keys, with the bells rung meanwhile, as a child
+// process hands them back.
+std::string screen_and_bells(const headless_console& console, int bells_before) {
+    return std::to_string(console.bells() - bells_before) + " " + screen_text();
+}
+
+TEST_F(database_test, insertion_keeps_the_order) {
+    using keys = std::vector<std::array<const char*, 3>>;
+    struct case_t {
+        const char* name;
+        keys stored;
+        std::array<const char*, 3> added;
+        std::size_t place;
+    } cases[] = {
+        {"empty file", {}, {"Acme", "Modem", "COM1"}, 0},
+        {"before all", {{"Baker", "", ""}, {"Dog", "", ""}}, {"Able", "", ""}, 0},
+        {"after all", {{"Baker", "", ""}, {"Dog", "", ""}}, {"Easy", "", ""}, 2},
+        {"case does not count", {{"Able", "", ""}, {"ACME", "X", ""}, {"Zeta", "", ""}}, {"acme", "x", ""}, 1},
+        {"product decides", {{"Acme", "Alpha", ""}, {"Acme", "Gamma", ""}}, {"ACME", "beta", ""}, 1},
+        {"port decides", {{"Acme", "Modem", "COM1"}, {"Acme", "Modem", "COM3"}}, {"Acme", "Modem", "com2"}, 1},
+        {"equal keys: new one first", {{"A", "", ""}, {"B", "P", "1"}, {"b", "p", "1"}, {"C", "", ""}}, {"B", "P", "1"}, 1},
+        {"bytes above 127 after letters", {{"Zeta", "", ""}}, {"\xC4rger", "", ""}, 1},
+        {"a shorter key first", {{"Acme Co", "", ""}}, {"Acme", "", ""}, 0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<device_record> stored;
+        for (const auto& key : c.stored) stored.push_back(make_record(key[0], key[1], key[2]));
+        write_database(stored);
+        ASSERT_EQ(::chmod("database.dat", 0640), 0);
+        device_record added = make_record(c.added[0], c.added[1], c.added[2]);
+        ASSERT_TRUE(db_open());
+        db_insert_record(added);
+
+        std::vector<device_record> expected = stored;
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(c.place), added);
+        EXPECT_EQ(read_file("database.dat"), bytes_of(expected));
+        EXPECT_EQ(read_file("database.bak"), bytes_of(stored));
+        EXPECT_EQ(std::filesystem::status("database.dat").permissions(),
+                  std::filesystem::perms(0640));
+        EXPECT_EQ(stray_files(), 0);
+        // The stream now reads the new file.
+        EXPECT_EQ(db_record_count(), static_cast<int>(expected.size()));
+        const device_record* read = db_get_record(static_cast<int>(c.place));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(company_of(*read), company_of(added));
+    }
+}
+
+TEST_F(database_test, stray_bytes_at_the_end_are_not_a_record) {
+    std::vector<device_record> stored = {make_record("Able"), make_record("Baker")};
+    write_file("database.dat", bytes_of(stored) + "x");  // 745 bytes
+    ASSERT_TRUE(db_open());
+    EXPECT_EQ(db_record_count(), 2);
+    EXPECT_EQ(db_get_record(2), nullptr);
+    db_insert_record(make_record("Charlie"));
+    stored.push_back(make_record("Charlie"));
+    EXPECT_EQ(read_file("database.dat"), bytes_of(stored));
+}
+
+TEST_F(database_test, cache_windows_follow_the_direction_of_reading) {
+    write_database(numbered_records(39));
+    ASSERT_TRUE(db_open());
+    auto window_after = [](int index) {
+        long before = db_cache_reads().count;
+        const device_record* record = db_get_record(index);
+        cache_reads after = db_cache_reads();
+        return std::array<long, 4>{record != nullptr, after.count - before, after.first, after.end};
+    };
+    using w = std::array<long, 4>;  // handed out, reads, window first, window end
+    EXPECT_EQ(window_after(0), (w{1, 1, 0, 20}));
+    EXPECT_EQ(window_after(19), (w{1, 0, 0, 20}));
+    EXPECT_EQ(window_after(20), (w{1, 1, 19, 39}));
+    EXPECT_EQ(window_after(18), (w{1, 1, 0, 20}));
+    EXPECT_EQ(window_after(39), (w{0, 1, 38, 39}));  // past the end
+    EXPECT_EQ(window_after(-2), (w{0, 0, 38, 39}));  // leaves the cache as it was
+    EXPECT_EQ(window_after(38), (w{1, 0, 38, 39}));
+    EXPECT_EQ(window_after(-1), (w{0, 0, 38, 39}));  // empties it
+    EXPECT_EQ(window_after(38), (w{1, 1, 37, 39}));
+
+    // Walking forward refills once every 19 records, each with its own seek.
+    const std::vector<device_record> hundred = numbered_records(100);
+    write_database(hundred);
+    ASSERT_TRUE(db_open());
+    long before = db_cache_reads().count;
+    for (int i = 0; i < 100; ++i) {
+        const device_record* record = db_get_record(i);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(company_of(*record), company_of(hundred[static_cast<std::size_t>(i)]));
+    }
+    EXPECT_EQ(db_cache_reads().count - before, 6);
+}
+
+TEST_F(database_test, missing_file_reads_nothing_until_it_appears) {
+    EXPECT_FALSE(db_open());
+    EXPECT_EQ(db_record_count(), 0);
+    EXPECT_EQ(db_get_record(0), nullptr);
+    write_database(numbered_records(3));
+    EXPECT_EQ(db_record_count(), 3);
+    EXPECT_NE(db_get_record(2), nullptr);
+}
+
+TEST_F(database_test, file_size_limit_gives_disk_full_and_changes_nothing) {
+    const std::vector<device_record> stored = numbered_records(40);
+    const std::string old_bytes = bytes_of(stored);
+    const device_record added = make_record("Company 00019x");  // goes at place 20
+    struct case_t {
+        rlim_t limit;
+        char bells;  // one for the new record's bytes, two for the others'
+    } cases[] = {{3000, '2'}, {20 * record_size + 100, '1'}, {40 * record_size + 100, '2'}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.limit);
+        write_file("database.dat", old_bytes);
+        ASSERT_TRUE(db_open());
+        // The child neither ignores nor catches the limit's signal.
+        testing::child_result child = testing::run_in_child([&] {
+            int bells = console.bells();
+            console.push_keys({'x'});
+            testing::limit_file_size(c.limit);
+            db_insert_record(added);
+            std::string result = screen_and_bells(console, bells);
+            if (console.keys_left() != 0) result += "key not read";
+            // No record from before the failure is handed out from the cache.
+            long reads = db_cache_reads().count;
+            if (db_get_record(20) == nullptr || db_cache_reads().count != reads + 1) result += "stale cache";
+            return result;
+        });
+        EXPECT_TRUE(child.exited) << "ended by signal " << child.ending_signal;
+        EXPECT_EQ(child.output.substr(0, 33), std::string(1, c.bells) +
+                                                   " \nERROR:  DISK FULL\nHit any key\n");
+        EXPECT_EQ(child.output.find("key not read"), std::string::npos);
+        EXPECT_EQ(child.output.find("stale cache"), std::string::npos);
+        EXPECT_EQ(read_file("database.dat"), old_bytes);
+        EXPECT_EQ(stray_files(), 0);
+    }
+}
+
+// Runs the insertion in a child process; returns its pid.
+pid_t insert_in_child(const device_record& record) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = 1;
+        try {
+            if (db_open()) {
+                db_insert_record(record);
+                status = 0;
+            }
+        } catch (...) {
+        }
+        ::_exit(status);
+    }
+    return pid;
+}
+
+TEST_F(database_test, killed_insertion_leaves_old_or_new_file) {
+    const std::vector<device_record> stored = numbered_records(5000);
+    const std::string old_bytes = bytes_of(stored);
+    const device_record added = make_record("Company 02500x");
+    std::vector<device_record> with_added = stored;
+    with_added.insert(with_added.begin() + 2501, added);
+    const std::string new_bytes = bytes_of(with_added);
+
+    // How long one undisturbed insertion takes.
+    write_file("database.dat", old_bytes);
+    auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    ::waitpid(insert_in_child(added), &status, 0);
+    auto full_time = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(read_file("database.dat"), new_bytes);
+
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<long> moment(0, full_time.count() * 6 / 5);
+    for (int trial = 0; trial < 20; ++trial) {
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            std::filesystem::remove(entry.path());
+        write_file("database.dat", old_bytes);
+        pid_t child = insert_in_child(added);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        std::string bytes = read_file("database.dat");
+        EXPECT_TRUE(bytes == old_bytes || bytes == new_bytes)
+            << "trial " << trial << ": " << bytes.size() << " bytes";
+    }
+}
+
+TEST_F(database_test, concurrent_insertions_lose_nothing) {
+    std::vector<device_record> expected = numbered_records(200);
+    write_database(expected);
+    std::vector<device_record> first = numbered_records(12, "Company 00099 first");
+    std::vector<device_record> second = numbered_records(12, "Company 00099 second");
+
+    // Both children start inserting when the pipe is closed.
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (const auto* records : {&first, &second}) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(gate[1]);
+            char byte;
+            (void)::read(gate[0], &byte, 1);
+            int status = 1;
+            try {
+                if (db_open()) {
+                    for (const device_record& record : *records) db_insert_record(record);
+                    status = 0;
+                }
+            } catch (...) {
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    expected.insert(expected.begin() + 100, second.begin(), second.end());
+    expected.insert(expected.begin() + 100, first.begin(), first.end());
+    EXPECT_EQ(read_file("database.dat"), bytes_of(expected));
+}
+
+
+TEST_F(database_test, insertion_place_is_the_backward_scans_on_any_file) {
+    // The place is one past the last record, counted from the end, whose key
+    // is smaller; on an unsorted file that need not be the first larger one.
+    struct case_t {
+        const char* name;
+        std::vector<const char*> stored;
+        const char* added;
+        std::size_t place;
+    } cases[] = {
+        {"smaller one near the end wins", {"D", "A", "C", "B", "E"}, "C", 4},
+        {"nothing smaller: the front", {"D", "E", "F"}, "C", 0},
+        {"equal keys count as larger", {"B", "C", "C", "A", "C"}, "c", 4},
+        {"only equal keys", {"x", "X", "x"}, "X", 0},
+        {"smaller at the end", {"Z", "Y", "A"}, "M", 3},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<device_record> stored;
+        for (const char* company : c.stored) stored.push_back(make_record(company));
+        EXPECT_EQ(db_insertion_place(stored, make_record(c.added)), c.place);
+    }
+
+    // Many random unsorted files, against the scan written out plainly.
+    auto key = [](const device_record& record) {
+        std::string text;
+        for (std::string_view field : {std::string_view(record.company, 30),
+                                       std::string_view(record.product, 50), std::string_view(record.port, 20)}) {
+            std::string part(field.substr(0, field.find('\0')));
+            for (char& ch : part) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            part.resize(field.size(), '\0');
+            text += part;
+        }
+        return text;
+    };
+    std::mt19937 random(7);
+    const char* names[] = {"acme", "ACME", "Baker", "baker co", "Zeta", "\x8e" "cole"};
+    const char* ports[] = {"COM1", "com1", "COM2"};
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<device_record> stored;
+        int count = static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) stored.push_back(make_record(names[random() % 6], "M", ports[random() % 3]));
+        device_record added = make_record(names[random() % 6], "M", ports[random() % 3]);
+        std::size_t expected = stored.size();
+        while (expected > 0 && !(key(stored[expected - 1]) < key(added))) --expected;
+        ASSERT_EQ(db_insertion_place(stored, added), expected) << "trial " << trial;
+    }
+}
+
+TEST_F(database_test, every_change_keeps_the_file_before_it) {
+    const std::vector<device_record> stored = numbered_records(3);
+    write_database(stored);
+    ASSERT_TRUE(db_open());
+    db_insert_record(make_record("Company 00001x"));
+    const std::string after_first = read_file("database.dat");
+    EXPECT_EQ(read_file("database.bak"), bytes_of(stored));
+    db_insert_record(make_record("Company 00000x"));
+    EXPECT_EQ(read_file("database.bak"), after_first);
+    EXPECT_EQ(read_database().size(), 5u);
+    EXPECT_EQ(stray_files(), 0);
+
+    // Where hard links fail, the backup is a copy.
+    const std::string before_third = read_file("database.dat");
+    testing::child_result child = testing::run_in_child([] {
+        if (!testing::refuse_hard_links()) return std::string("no filter");
+        db_insert_record(make_record("Company 00002x"));
+        return std::string("done");
+    });
+    ASSERT_EQ(child.output, "done");
+    EXPECT_EQ(read_file("database.bak"), before_third);
+    EXPECT_EQ(read_database().size(), 6u);
+    EXPECT_EQ(std::filesystem::hard_link_count("database.dat"), 1u);
+    EXPECT_EQ(stray_files(), 0);
+}
+
+TEST_F(database_test, failing_to_keep_the_backup_changes_nothing) {
+    const std::string old_bytes = bytes_of(numbered_records(3));
+    write_file("database.dat", old_bytes);
+    // A backup name that no file can take: a folder with a file in it.
+    std::filesystem::create_directory("database.bak");
+    write_file("database.bak/keep", "x");
+    ASSERT_TRUE(db_open());
+    console.push_keys({'x'});
+    db_insert_record(make_record("Company 00001x"));
+    EXPECT_EQ(screen_text().substr(0, 41), "\nDisk error -- seeking file.\nHit any key\n");
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(read_file("database.dat"), old_bytes);
+    EXPECT_EQ(stray_files(), 0);
+}
+
+TEST_F(database_test, backup_names) {
+    struct case_t {
+        const char* path;
+        const char* backup;
+    } cases[] = {
+        {"database.dat", "database.bak"},
+        {"/srv/shop/devices.db", "/srv/shop/devices.bak"},
+        {"devices", "devices.bak"},
+        {"my.folder/devices", "my.folder/devices.bak"},
+        {".devices", ".devices.bak"},
+        {"devices.tar.dat", "devices.tar.bak"},
+        {"devices.bak", "devices.bak.bak"},
+    };
+    for (const case_t& c : cases) EXPECT_EQ(db_backup_name(c.path), c.backup) << c.path;
+}
+
+TEST_F(database_test, another_file_is_changed_with_its_own_backup) {
+    const std::vector<device_record> stored = numbered_records(2);
+    std::filesystem::create_directory("shop");
+    write_file("shop/devices.db", bytes_of(stored));
+    write_database({make_record("Untouched")});
+    const std::string program_file = read_file("database.dat");
+    ASSERT_TRUE(db_open_file("shop/devices.db"));
+    EXPECT_EQ(db_record_count(), 2);
+    db_insert_record(make_record("Company 00000x"));
+    EXPECT_EQ(read_file("shop/devices.bak"), bytes_of(stored));
+    EXPECT_EQ(read_file("shop/devices.db").size(), 3 * record_size);
+    EXPECT_EQ(read_file("database.dat"), program_file);
+    EXPECT_FALSE(std::filesystem::exists("database.bak"));
+}
+
+TEST_F(database_test, a_change_returns_its_outcome_and_shows_nothing) {
+    const std::vector<device_record> stored = numbered_records(4);
+    write_database(stored);
+    ASSERT_TRUE(db_open());
+    const std::string blank_screen = screen_text();
+
+    // A batch: two added, one replaced, one removed, in one rewrite.
+    change_outcome outcome = db_change([](record_list& records) {
+        records.erase(records.begin() + 3);
+        records[1] = make_record("Company 00001", "Edited");
+        for (const char* company : {"Company 00002x", "A first"}) {
+            device_record added = make_record(company);
+            records.insert(records.begin() + static_cast<std::ptrdiff_t>(db_insertion_place(records, added)),
+                           added);
+        }
+        return true;
+    });
+    EXPECT_EQ(outcome.status, change_status::done);
+    EXPECT_EQ(outcome.error, 0);
+    std::vector<device_record> expected = {make_record("A first"), stored[0],
+                                           make_record("Company 00001", "Edited"), stored[2],
+                                           make_record("Company 00002x")};
+    EXPECT_EQ(read_file("database.dat"), bytes_of(expected));
+    EXPECT_EQ(read_file("database.bak"), bytes_of(stored));
+
+    // An edit that gives up writes nothing and keeps the backup.
+    outcome = db_change([](record_list& records) {
+        records.clear();
+        return false;
+    });
+    EXPECT_EQ(outcome.status, change_status::not_stored);
+    EXPECT_EQ(read_file("database.dat"), bytes_of(expected));
+    EXPECT_EQ(read_file("database.bak"), bytes_of(stored));
+
+    // A stray piece at the end is not handed to the edit and is dropped.
+    write_file("database.dat", bytes_of(expected) + "xy");
+    std::size_t seen = 0;
+    outcome = db_change([&seen](record_list& records) {
+        seen = records.size();
+        return true;
+    });
+    EXPECT_EQ(seen, expected.size());
+    EXPECT_EQ(read_file("database.dat"), bytes_of(expected));
+    EXPECT_EQ(screen_text(), blank_screen);
+    EXPECT_EQ(stray_files(), 0);
+}
+
+TEST_F(database_test, running_out_of_memory_changes_nothing_and_gives_up_the_lock) {
+    const std::string old_bytes = bytes_of(numbered_records(3));
+    write_file("database.dat", old_bytes);
+    ASSERT_TRUE(db_open());
+    change_outcome outcome = db_change([](record_list& records) -> bool {
+        records.clear();
+        throw std::bad_alloc();
+    });
+    EXPECT_EQ(outcome.status, change_status::read_failed);
+    EXPECT_EQ(outcome.error, ENOMEM);
+    EXPECT_EQ(read_file("database.dat"), old_bytes);
+    int other = ::open("database.dat", O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+}
+
+TEST_F(database_test, a_folder_that_cannot_be_written_gives_the_write_error) {
+    const std::string old_bytes = bytes_of(numbered_records(3));
+    write_file("database.dat", old_bytes);
+    ASSERT_EQ(::chmod("database.dat", 0666), 0);
+    ASSERT_EQ(::chmod(".", 0555), 0);
+    testing::child_result child = testing::run_in_child([&] {
+        if (!testing::drop_write_privileges() || ::access(".", W_OK) == 0) return std::string("writable");
+        if (!db_open()) return std::string("cannot open");
+        change_outcome outcome = db_change([](record_list&) { return true; });
+        std::string result = std::to_string(static_cast<int>(outcome.status)) + " " +
+                             std::to_string(outcome.error) + (outcome.disk_full() ? " full" : " other") + "|";
+        console.push_keys({'x'});
+        db_insert_record(make_record("Company 00001x"));
+        return result + screen_text();
+    });
+    ASSERT_EQ(::chmod(".", 0700), 0);
+    if (child.output == "writable") GTEST_SKIP() << "no user here for whom the folder is read-only";
+    EXPECT_EQ(child.output.substr(0, child.output.find('|')),
+              std::to_string(static_cast<int>(change_status::write_failed)) + " " + std::to_string(EACCES) +
+                  " other");
+    EXPECT_EQ(child.output.substr(child.output.find('|') + 1, 41),
+              "\nDisk error -- seeking file.\nHit any key\n");
+    EXPECT_EQ(read_file("database.dat"), old_bytes);
+    EXPECT_EQ(stray_files(), 0);
+}
+
+TEST_F(database_test, a_symbolic_link_keeps_naming_the_replaced_file) {
+    const std::vector<device_record> stored = numbered_records(2);
+    std::filesystem::create_directory("shared");
+    write_file("shared/devices.dat", bytes_of(stored));
+    std::filesystem::create_symlink("shared/devices.dat", "database.dat");
+    ASSERT_TRUE(db_open());
+    const device_record added = make_record("Company 00000x");
+    db_insert_record(added);
+    EXPECT_TRUE(std::filesystem::is_symlink("database.dat"));
+    EXPECT_EQ(std::filesystem::read_symlink("database.dat"), "shared/devices.dat");
+    EXPECT_EQ(read_file("shared/devices.dat"), bytes_of({stored[0], added, stored[1]}));
+    EXPECT_EQ(read_file("shared/devices.bak"), bytes_of(stored));
+    EXPECT_EQ(stray_files(), 1);  // the folder
+    int in_shared = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("shared")) ++in_shared;
+    EXPECT_EQ(in_shared, 2);
+    EXPECT_EQ(db_record_count(), 3);
+}
+
+TEST_F(database_test, the_owner_group_and_permissions_are_kept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    write_database(numbered_records(2));
+    constexpr uid_t other_user = 4321;
+    constexpr gid_t other_group = 4322;
+    ASSERT_EQ(::chown("database.dat", other_user, other_group), 0);
+    ASSERT_EQ(::chmod("database.dat", 0604), 0);
+    ASSERT_TRUE(db_open());
+    for (const char* company : {"Company 00000x", "Company 00000y"}) {  // new file, then the old backup's
+        db_insert_record(make_record(company));
+        struct stat replaced {};
+        ASSERT_EQ(::stat("database.dat", &replaced), 0);
+        EXPECT_EQ(replaced.st_uid, other_user);
+        EXPECT_EQ(replaced.st_gid, other_group);
+        EXPECT_EQ(replaced.st_mode & 07777, 0604u);
+    }
+    EXPECT_EQ(read_database().size(), 4u);
+}
+
+// Starts an insertion in a child and kills it as soon as its new file
+// appears beside the database.
+void kill_when_the_new_file_appears(const device_record& record) {
+    int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, ".", IN_CREATE | IN_MOVED_TO), 0);
+    pid_t child = insert_in_child(record);
+    bool killed = false;
+    alignas(inotify_event) char events[4096];
+    while (!killed) {
+        ssize_t got = ::read(watch, events, sizeof events);
+        ASSERT_GT(got, 0);
+        for (char* at = events; at < events + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && std::string_view(event->name).starts_with("database.dat.new-")) {
+                ::kill(child, SIGKILL);
+                killed = true;
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+TEST_F(database_test, leftovers_of_killed_changes_are_removed) {
+    // A change killed after its new file was made and before the rename
+    // (tried again when, on a busy machine, the rename came first).
+    std::vector<device_record> stored = numbered_records(20000);
+    const std::string old_bytes = bytes_of(stored);
+    const device_record added = make_record("Company 10000x");
+    bool killed_in_time = false;
+    for (int attempt = 0; attempt < 3 && !killed_in_time; ++attempt) {
+        write_file("database.dat", old_bytes);
+        kill_when_the_new_file_appears(added);
+        std::string bytes = read_file("database.dat");
+        killed_in_time = bytes == old_bytes;
+        ASSERT_TRUE(killed_in_time || bytes.size() == old_bytes.size() + record_size);
+    }
+    EXPECT_TRUE(killed_in_time);
+
+    // Besides it, names that are not a change's own.
+    write_file("database.dat.new-Ab12Cd", "left by an older kill");
+    write_file("database.dat.new-long-name", "kept");
+    write_file("other.dat.new-Ab12Cd", "kept");
+    ASSERT_TRUE(db_open());
+    db_insert_record(make_record("Company 10000x"));
+    EXPECT_EQ(read_database().size(), 20001u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"database.bak", "database.dat", "database.dat.new-long-name",
+                                                "other.dat.new-Ab12Cd"}));
+}
+
+TEST_F(database_test, replace_and_delete_find_the_record_by_its_bytes) {
+    std::vector<device_record> stored = numbered_records(4);
+    write_database(stored);
+    ASSERT_TRUE(db_open());
+    const device_record edited = make_record("Company 00003x", "Edited");
+    // Index 1 is stale: another copy added a record in front meanwhile.
+    EXPECT_TRUE(db_replace_record(0, stored[1], edited));
+    EXPECT_EQ(read_file("database.dat"), bytes_of({stored[0], stored[2], stored[3], edited}));
+    EXPECT_TRUE(db_delete_record(3, stored[2]));
+    EXPECT_EQ(read_file("database.dat"), bytes_of({stored[0], stored[3], edited}));
+    EXPECT_EQ(read_file("database.bak"), bytes_of({stored[0], stored[2], stored[3], edited}));
+
+    // A record that is gone: nothing is stored and the user is told.
+    const std::string before = read_file("database.dat");
+    for (bool replacing : {true, false}) {
+        win_init();
+        console.push_keys({'x'});
+        EXPECT_FALSE(replacing ? db_replace_record(1, stored[2], edited) : db_delete_record(1, stored[2]));
+        EXPECT_EQ(screen_line(1), "This device was changed or removed meanwhile; nothing was stored.");
+        EXPECT_EQ(console.keys_left(), 0u);
+        EXPECT_EQ(read_file("database.dat"), before);
+    }
+}
+
+TEST_F(database_test, concurrent_edits_and_deletions_lose_nothing) {
+    const std::vector<device_record> stored = numbered_records(60);
+    write_database(stored);
+    auto edited = [](const device_record& record) {
+        device_record copy = record;
+        testing::set_field(copy.product, "Edited");
+        return copy;
+    };
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int parity : {0, 1}) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(gate[1]);
+            char byte;
+            (void)::read(gate[0], &byte, 1);
+            bool all_done = db_open();
+            for (int i = parity; i < 60 && all_done; i += 2) {
+                const device_record& record = stored[static_cast<std::size_t>(i)];
+                all_done = parity == 0 ? db_replace_record(i, record, edited(record))
+                                       : db_delete_record(i, record);
+            }
+            ::_exit(all_done ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<device_record> expected;
+    for (int i = 0; i < 60; i += 2) expected.push_back(edited(stored[static_cast<std::size_t>(i)]));
+    EXPECT_EQ(read_file("database.dat"), bytes_of(expected));
+    EXPECT_EQ(stray_files(), 0);
+}
+
+}  // namespace
+}  // namespace harnex
