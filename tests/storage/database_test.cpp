@@ -17,6 +17,7 @@
 #include <random>
 #include <thread>
 
+#include "screens/store_messages.h"
 #include "storage/database_faults.h"
 #include "support/record_fixture.h"
 #include "console/windows.h"
