@@ -21,6 +21,7 @@
 
 #include "storage/database.h"
 #include "screens/picker.h"
+#include "screens/store_messages.h"
 #include "console/console.h"
 #include "platform/headless.h"
 #include "console/windows.h"

@@ -1,5 +1,7 @@
 #include "platform/signals.h"
 
+#include <signal.h>
+
 #include <vector>
 
 namespace harnex {
@@ -45,6 +47,20 @@ sigset_t request_signal_set() {
     for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXFSZ})
         sigdelset(&set, fault);
     return set;
+}
+
+requests_held::requests_held() {
+    const sigset_t requests = request_signal_set();
+    ::sigprocmask(SIG_BLOCK, &requests, &previous_mask_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &previous_size_action_);
+}
+
+requests_held::~requests_held() {
+    ::sigaction(SIGXFSZ, &previous_size_action_, nullptr);
+    ::sigprocmask(SIG_SETMASK, &previous_mask_, nullptr);
 }
 
 }  // namespace harnex

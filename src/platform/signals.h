@@ -4,6 +4,8 @@
 // replaces its file.
 #pragma once
 
+#include <signal.h>
+
 #include <csignal>
 #include <span>
 
@@ -22,5 +24,21 @@ sigset_t ending_signal_set();
 // step: all but its own faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
 // SIGSYS, SIGABRT) and SIGXFSZ, which a write past a file-size limit raises.
 sigset_t request_signal_set();
+
+// While it lives, holds back the request signals, so that one that comes
+// meanwhile takes effect only when it goes, and ignores the signal of a
+// file size limit, so that a write beyond the limit fails instead of ending
+// the program. For a step that must not be cut off half-way.
+class requests_held {
+public:
+    requests_held();
+    requests_held(const requests_held&) = delete;
+    requests_held& operator=(const requests_held&) = delete;
+    ~requests_held();
+
+private:
+    sigset_t previous_mask_;
+    struct sigaction previous_size_action_ {};
+};
 
 }  // namespace harnex

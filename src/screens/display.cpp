@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "screens/picker.h"
 #include "screens/form.h"
+#include "screens/store_messages.h"
 #include "console/console.h"
 #include "console/windows.h"
 #include "text/help.h"

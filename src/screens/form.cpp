@@ -5,9 +5,9 @@
 #include <cstring>
 #include <functional>
 
-#include "storage/database.h"
 #include "domain/classifier.h"
 #include "screens/editor.h"
+#include "screens/store_messages.h"
 #include "screens/entry_help.h"
 #include "console/console.h"
 #include "console/windows.h"

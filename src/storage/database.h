@@ -40,6 +40,9 @@ std::string db_backup_name(std::string_view path);
 // Index -1 empties the cache.
 const device_record* db_get_record(int index);
 void db_reset_cache();
+// Closes the database and forgets all that the module holds, as if the
+// program had just started: for tests, each of which begins afresh.
+void db_reset();
 int db_record_count();
 // The index of a record that db_get_record handed out, while the pointer
 // is valid; -1 for any other pointer.
@@ -90,19 +93,25 @@ change_outcome db_change(const record_edit& edit);
 // or not.
 std::size_t db_insertion_place(const record_list& records, const device_record& record);
 
-// ---- Changes for the screens ----
-// Each reports a failure in the main window with the program's messages
-// and waits for a key.
+// ---- Changes of one record ----
+
+// The outcome of a change of one record, and the byte of the new file where
+// the record that it stores begins (-1 when it stores none), which tells a
+// failed write on the record's own bytes from one on the records around it.
+struct record_change {
+    change_outcome outcome;
+    long record_byte = -1;
+};
 
 // Stores the record at its sorted place.
-void db_insert_record(const device_record& record);
+record_change db_insert(const device_record& record);
 // Replaces the stored record (index as the picker gave it, bytes as read
 // then) by the edited one at the edited one's sorted place. When another
 // copy of the program changed or removed the record meanwhile, nothing is
-// stored and the user is told so. True when the file was changed.
-bool db_replace_record(int index, const device_record& stored, const device_record& edited);
+// stored (not_stored).
+record_change db_replace(int index, const device_record& stored, const device_record& edited);
 // Removes the stored record, found the same way.
-bool db_delete_record(int index, const device_record& stored);
+record_change db_delete(int index, const device_record& stored);
 
 // The file reads of the cache so far and the window the latest one loaded,
 // so that tests and measurements can see the refills.

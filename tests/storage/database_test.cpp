@@ -17,6 +17,7 @@
 #include <random>
 #include <thread>
 
+#include "screens/store_messages.h"
 #include "storage/database_faults.h"
 #include "support/record_fixture.h"
 #include "console/windows.h"
@@ -136,7 +137,7 @@ TEST_F(database_test, cache_windows_follow_the_direction_of_reading) {
     EXPECT_EQ(window_after(-1), (w{0, 0, 38, 39}));  // empties it
     EXPECT_EQ(window_after(38), (w{1, 1, 37, 39}));
 
-    // Walking forward refills once every 19 records, each with its own seek.
+    // Walking forward refills once every 19 records, each with one read.
     const std::vector<device_record> hundred = numbered_records(100);
     write_database(hundred);
     ASSERT_TRUE(db_open());
@@ -404,6 +405,28 @@ TEST_F(database_test, another_file_is_changed_with_its_own_backup) {
     EXPECT_EQ(read_file("shop/devices.db").size(), 3 * record_size);
     EXPECT_EQ(read_file("database.dat"), program_file);
     EXPECT_FALSE(std::filesystem::exists("database.bak"));
+}
+
+TEST_F(database_test, reset_closes_the_file_and_forgets_the_reads_and_the_name) {
+    auto open_files = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    std::filesystem::create_directory("shop");
+    write_file("shop/devices.db", bytes_of(numbered_records(3)));
+    write_database(numbered_records(2));
+    const auto before = open_files();
+    ASSERT_TRUE(db_open_file("shop/devices.db"));
+    ASSERT_NE(db_get_record(2), nullptr);
+    ASSERT_EQ(open_files(), before + 1);
+
+    db_reset();
+    EXPECT_EQ(open_files(), before);
+    cache_reads reads = db_cache_reads();
+    EXPECT_EQ((std::array<long, 3>{reads.count, reads.first, reads.end}), (std::array<long, 3>{0, 0, 0}));
+    // Unopened, the database is database.dat of the current folder.
+    EXPECT_EQ(db_record_count(), 2);
+    EXPECT_EQ(db_get_record(2), nullptr);
 }
 
 TEST_F(database_test, a_change_returns_its_outcome_and_shows_nothing) {

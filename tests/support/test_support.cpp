@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/windows.h"
 #include "shell/help_topics.h"
+#include "storage/database.h"
 #include "tooling/index_builder.h"
 
 namespace harnex::testing {
@@ -17,6 +18,7 @@ void console_test::SetUp() {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder = pattern;
     std::filesystem::current_path(folder);
+    db_reset();
     con_set_backend(&console);
     install_help_topics();
     win_init();
@@ -24,6 +26,7 @@ void console_test::SetUp() {
 }
 
 void console_test::TearDown() {
+    db_reset();
     con_set_backend(nullptr);
     std::filesystem::current_path(previous_folder);
     std::error_code ignored;
