@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 
 namespace harnex {
 namespace {
@@ -72,10 +71,7 @@ void present() {
 // Keys and the clock have no meaning without a backend: reading them
 // without one is a programming error.
 console_backend& require_backend() {
-    if (backend == nullptr) {
-        std::fputs("console used without a backend\n", stdout);
-        std::exit(3);
-    }
+    if (backend == nullptr) con_exit(3, "console used without a backend\n");
     return *backend;
 }
 
@@ -181,12 +177,16 @@ int con_cursor_column() { return cursor_column; }
 bool con_cursor_visible() { return cursor_visible; }
 
 void con_exit(int status, const char* message) {
+    throw fatal_exit{status, message != nullptr ? message : ""};
+}
+
+int con_finish(const fatal_exit& end) {
     if (backend != nullptr) backend->shutdown();
-    if (message != nullptr) {
-        std::fputs(message, stdout);
+    if (!end.message.empty()) {
+        std::fputs(end.message.c_str(), stdout);
         std::fflush(stdout);
     }
-    std::exit(status);
+    return end.status;
 }
 
 }  // namespace harnex

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdlib.h>
@@ -28,6 +29,14 @@ void console_test::TearDown() {
     std::filesystem::current_path(previous_folder);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+void run_as_main(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const fatal_exit& end) {
+        std::exit(con_finish(end));
+    }
 }
 
 std::string screen_row(int row) {
