@@ -89,9 +89,9 @@ void copy_data_file(const std::string& name) {
 }
 
 void write_indexed(const std::string& name, const std::string& text) {
-    std::vector<index_entry> entries;
-    std::string error;
-    ASSERT_TRUE(find_sections(text, entries, error)) << error;
+    result<std::vector<index_entry>> built = find_sections(text);
+    ASSERT_TRUE(built) << built.error();
+    const std::vector<index_entry> entries = std::move(*built);
     write_file(name, text);
     write_file(name.substr(0, name.find('.')) + ".x", encode_index(entries));
 }
