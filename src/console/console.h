@@ -11,6 +11,10 @@
 
 namespace harnex {
 
+// Puts the console back as the program finds it: blank screen memory, the
+// cursor at the top left and shown, no backend. For tests.
+void con_reset_state();
+
 // Installs the backend that all console operations use. The caller keeps
 // ownership; passing nullptr detaches it.
 void con_set_backend(console_backend* backend);

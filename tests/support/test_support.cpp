@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/windows.h"
 #include "shell/help_topics.h"
+#include "support/program_state.h"
 #include "tooling/index_builder.h"
 
 namespace harnex::testing {
@@ -18,6 +19,7 @@ void console_test::SetUp() {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder = pattern;
     std::filesystem::current_path(folder);
+    reset_program_state();
     con_set_backend(&console);
     install_help_topics();
     win_init();

@@ -13,6 +13,7 @@
 
 namespace harnex::testing {
 
+// Every module's state is put back as at start before each test.
 class console_test : public ::testing::Test {
 protected:
     void SetUp() override;
