@@ -1,6 +1,7 @@
 // The blurb title reader on arbitrary blurbs.txt bytes, then each blurb, the
 // blurb menu and a random blurb, through an index built from the same text.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -19,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text = fuzz::as_text(data, size);
     fuzz::write_file("blurbs.txt", text);
     // A text whose sections do not index leaves an empty index: no blurb found.
-    std::vector<index_entry> entries;
-    std::string error;
-    fuzz::write_file("blurbs.x", find_sections(text, entries, error) ? encode_index(entries) : "");
+    result<std::vector<index_entry>> found = find_sections(text);
+    const std::vector<index_entry> entries = found ? std::move(*found) : std::vector<index_entry>();
+    fuzz::write_file("blurbs.x", found ? encode_index(entries) : "");
     // The reader finds every section the index builder took in.
     for (const index_entry& entry : entries)
         fuzz::check(show_section("blurbs.txt", entry.key.c_str(), ignore_line) == 1,

@@ -70,6 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 "the screen outside the window is untouched");
     } catch (const keys_exhausted&) {
     }
-    help_topic = 0;
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/windows.h"
 #include "shell/help_topics.h"
+#include "support/program_state.h"
 
 namespace harnex::fuzz {
 
@@ -36,6 +37,7 @@ headless_console& fresh_console() {
     }();
     (void)entered;
     while (console.keys_left() > 0) console.poll_key();
+    testing::reset_program_state();
     con_set_backend(&console);
     install_help_topics();
     win_init();

@@ -1,5 +1,5 @@
 // Shared set-up of the fuzz targets: a private working folder, the headless
-// console, and the window layer reset for every input.
+// console, and the program's state put back as at start for every input.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,8 @@ namespace harnex::fuzz {
 
 // On the first call enters a private folder /tmp/harnex-fuzz-* and points
 // PATH nowhere (so that no print spooler is ever started); on every call
-// drops leftover keys, installs the console and initialises the windows.
+// drops leftover keys, puts every module's state back as at start, installs
+// the console and initialises the windows.
 headless_console& fresh_console();
 // Replaces the file in the current folder with the bytes.
 void write_file(const char* name, std::string_view bytes);

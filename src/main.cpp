@@ -11,7 +11,12 @@ int main() {
     std::signal(SIGXFSZ, SIG_IGN);
     harnex::console_backend& terminal = harnex::terminal_start();
     harnex::con_set_backend(&terminal);
-    int status = harnex::run_program();
-    terminal.shutdown();
-    return status;
+    try {
+        int status = harnex::run_program();
+        terminal.shutdown();
+        return status;
+    } catch (const harnex::fatal_exit& end) {
+        // The program cannot go on: the terminal back, then the message.
+        return harnex::con_finish(end);
+    }
 }

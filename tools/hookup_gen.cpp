@@ -38,13 +38,13 @@ int main(int argc, char** argv) {
         std::cerr << "hookup_gen: cannot read " << data << "hookup.nets\n";
         return 1;
     }
-    std::vector<harnex::wiring_diagram> diagrams;
-    std::string error;
-    if (!harnex::parse_hookup_nets(source, diagrams, error)) {
-        std::cerr << "hookup_gen: hookup.nets " << error << '\n';
+    const harnex::result<std::vector<harnex::wiring_diagram>> diagrams =
+        harnex::parse_hookup_nets(source);
+    if (!diagrams) {
+        std::cerr << "hookup_gen: hookup.nets " << diagrams.error() << '\n';
         return 1;
     }
-    for (const harnex::wiring_diagram& diagram : diagrams) {
+    for (const harnex::wiring_diagram& diagram : *diagrams) {
         const std::vector<std::string> lines = harnex::draw_diagram(diagram);
         bool fits = lines.size() <= harnex::diagram_height;
         for (const std::string& line : lines) fits = fits && line.size() <= harnex::diagram_width;
@@ -53,14 +53,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const std::string text = harnex::hookup_text(diagrams);
-    std::vector<harnex::index_entry> entries;
-    if (!harnex::find_sections(text, entries, error)) {
-        std::cerr << "hookup_gen: " << error << '\n';
+    const std::string text = harnex::hookup_text(*diagrams);
+    const harnex::result<std::vector<harnex::index_entry>> entries = harnex::find_sections(text);
+    if (!entries) {
+        std::cerr << "hookup_gen: " << entries.error() << '\n';
         return 1;
     }
     if (!write_file(data + "hookup.txt", text) ||
-        !write_file(data + "hookup.x", harnex::encode_index(entries))) {
+        !write_file(data + "hookup.x", harnex::encode_index(*entries))) {
         std::cerr << "hookup_gen: cannot write into " << data << '\n';
         return 1;
     }

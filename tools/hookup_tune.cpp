@@ -245,19 +245,24 @@ std::string nets_line(int number, const std::vector<net>& nets) {
 
 int main(int argc, char** argv) {
     const std::string root = std::string(argc > 1 ? argv[1] : ".") + "/";
-    std::string source, devices_text, error;
-    std::vector<wiring_diagram> diagrams;
-    std::vector<device_record> records;
+    std::string source, devices_text;
     if (!read_file(root + "data/hookup.nets", source) ||
         !read_file(root + "data/devices.txt", devices_text)) {
         std::cerr << "hookup_tune: cannot read data/hookup.nets or data/devices.txt\n";
         return 1;
     }
-    if (!parse_hookup_nets(source, diagrams, error) ||
-        !build_device_list(devices_text, records, error)) {
-        std::cerr << "hookup_tune: " << error << '\n';
+    result<std::vector<wiring_diagram>> parsed = parse_hookup_nets(source);
+    if (!parsed) {
+        std::cerr << "hookup_tune: " << parsed.error() << '\n';
         return 1;
     }
+    const result<std::vector<device_record>> built = build_device_list(devices_text);
+    if (!built) {
+        std::cerr << "hookup_tune: " << built.error() << '\n';
+        return 1;
+    }
+    std::vector<wiring_diagram>& diagrams = *parsed;
+    const std::vector<device_record>& records = *built;
 
     // The starter pairs and table entries that each diagram serves.
     std::map<int, std::vector<starter_pair>> pairs;

@@ -27,18 +27,18 @@ int main(int argc, char** argv) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    std::vector<harnex::device_record> records;
-    std::string error;
-    if (!harnex::build_device_list(text.str(), records, error)) {
-        std::cerr << "make_database: " << argv[1] << ": " << error << "\n";
+    const harnex::result<std::vector<harnex::device_record>> records =
+        harnex::build_device_list(text.str());
+    if (!records) {
+        std::cerr << "make_database: " << argv[1] << ": " << records.error() << "\n";
         return 1;
     }
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out << harnex::encode_device_list(records);
+    out << harnex::encode_device_list(*records);
     if (!out.flush()) {
         std::cerr << "make_database: cannot write " << argv[2] << "\n";
         return 1;
     }
-    std::cout << records.size() << " devices\n";
+    std::cout << records->size() << " devices\n";
     return 0;
 }

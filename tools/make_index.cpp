@@ -54,19 +54,19 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << in.rdbuf();
 
-    std::vector<harnex::index_entry> entries;
-    std::string error;
-    if (!harnex::find_sections(text.str(), entries, error)) {
-        std::cerr << "make_index: " << text_name << ": " << error << "\n";
+    const harnex::result<std::vector<harnex::index_entry>> entries =
+        harnex::find_sections(text.str());
+    if (!entries) {
+        std::cerr << "make_index: " << text_name << ": " << entries.error() << "\n";
         return 1;
     }
     std::ofstream out(index_name, std::ios::binary | std::ios::trunc);
-    std::string bytes = harnex::encode_index(entries);
+    std::string bytes = harnex::encode_index(*entries);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) {
         std::cerr << "make_index: cannot write " << index_name << "\n";
         return 1;
     }
-    std::cout << index_name << ": " << entries.size() << " sections\n";
+    std::cout << index_name << ": " << entries->size() << " sections\n";
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "domain/device_list.h"
 #include "domain/record.h"
 #include "platform/glyphs.h"
+#include "util/result.h"
 
 namespace harnex {
 namespace {
@@ -321,12 +322,12 @@ int design(const command_line& line, const std::vector<device_record>& records, 
     return cable_given(plan) ? cli_done : cli_no_cable;
 }
 
-// Why a change stored nothing, naming the file.
-std::string change_failure(const std::string& path, const change_outcome& outcome) {
+// A change that stored nothing fails with why, naming the file.
+result<> change_result(const std::string& path, const change_outcome& outcome) {
     const char* what = "";
     switch (outcome.status) {
         case change_status::done:
-        case change_status::not_stored: return "";
+        case change_status::not_stored: return {};
         case change_status::no_database: what = "cannot be opened and locked"; break;
         case change_status::read_failed: what = "cannot be read"; break;
         case change_status::backup_failed: what = "its backup cannot be kept"; break;
@@ -334,11 +335,11 @@ std::string change_failure(const std::string& path, const change_outcome& outcom
             what = outcome.disk_full() ? "the disk is full" : "the new file cannot be written";
             break;
         case change_status::rename_failed: what = "the new file cannot take its place"; break;
-        case change_status::reopen_failed: return "";  // in place: the change is done
+        case change_status::reopen_failed: return {};  // in place: the change is done
     }
     std::string text = "harnex-cli: " + path + ": " + what;
     if (outcome.error != 0) text += std::string(" (") + std::strerror(outcome.error) + ")";
-    return text + "; nothing was changed\n";
+    return error_text{text + "; nothing was changed\n"};
 }
 
 // A change of the database file, with its backup beside it. True when the
@@ -348,9 +349,9 @@ bool change_database(const std::string& path, const record_edit& edit, std::ostr
         err << "harnex-cli: " << path << ": " << std::strerror(errno) << '\n';
         return false;
     }
-    const std::string failure = change_failure(path, db_change(edit));
-    err << failure;
-    return failure.empty();
+    const result<> changed = change_result(path, db_change(edit));
+    if (!changed) err << changed.error();
+    return changed.ok();
 }
 
 std::string key_text(const device_record& record) {

@@ -5,10 +5,15 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/backend.h"
 
 namespace harnex {
+
+// Puts the console back as the program finds it: blank screen memory, the
+// cursor at the top left and shown, no backend. For tests.
+void con_reset_state();
 
 // Installs the backend that all console operations use. The caller keeps
 // ownership; passing nullptr detaches it.
@@ -41,8 +46,19 @@ int con_cursor_row();
 int con_cursor_column();
 bool con_cursor_visible();
 
-// Restores the terminal, writes the message (if any) to standard output on
-// the normal screen and ends the process with the status.
+// The end of the program from inside it. Only main ends the process: the
+// code below it throws this, and main hands it to con_finish.
+struct fatal_exit {
+    int status;
+    std::string message;  // for standard output, once the terminal is back
+};
+
+// Ends the program with the status and the message (null: none) by throwing
+// fatal_exit.
 [[noreturn]] void con_exit(int status, const char* message);
+
+// Restores the terminal and writes the message (if any) to standard output
+// on the normal screen; the status for the process to end with.
+int con_finish(const fatal_exit& end);
 
 }  // namespace harnex

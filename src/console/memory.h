@@ -6,7 +6,7 @@
 
 namespace harnex {
 
-// Ends the program with a message (status 1) when memory runs out.
+// A fatal end of the program with a message (status 1) when memory runs out.
 void* alloc_or_exit(std::size_t size);
 
 // A new copy from alloc_or_exit; never released.

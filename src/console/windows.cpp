@@ -37,9 +37,15 @@ constexpr std::array<std::array<unsigned char, 6>, 2> border_chars = {{
     {0xC9, 0xBB, 0xCD, 0xC8, 0xBC, 0xBA},  // double line
 }};
 
-std::array<window_slot, window_slots> window_table;
-int current_window = 0;
-std::uint16_t screen_segment = 0;
+// The window layer: the table of windows, the current one, and the segment
+// of the screen memory, which stays 0 until win_init.
+struct window_state {
+    std::array<window_slot, window_slots> window_table;
+    int current_window = 0;
+    std::uint16_t screen_segment = 0;
+};
+
+window_state windows;
 
 outer_area outer_of(const window_slot& slot) {
     int grow = slot.border != border_none ? 1 : 0;
@@ -50,7 +56,7 @@ outer_area outer_of(const window_slot& slot) {
 int area_offset(const outer_area& area) { return 160 * area.top + 2 * area.left; }
 
 void place_hardware_cursor() {
-    const window_slot& current = window_table[current_window];
+    const window_slot& current = windows.window_table[windows.current_window];
     con_set_cursor(current.cursor_row, current.cursor_column);
 }
 
@@ -109,17 +115,19 @@ void put_glyph(window_slot& slot, int character) {
 
 }  // namespace
 
+void win_reset_state() { windows = window_state{}; }
+
 void win_init() {
-    for (window_slot& slot : window_table) slot = window_slot{};
+    for (window_slot& slot : windows.window_table) slot = window_slot{};
     int mode = con_detect_mode();
     con_clear_screen();
-    screen_segment = mode == mode_monochrome ? 0xB000 : 0xB800;
+    windows.screen_segment = mode == mode_monochrome ? 0xB000 : 0xB800;
     win_define(main_window, 0, 0, screen_rows - 1, screen_columns - 1);
-    current_window = main_window;
+    windows.current_window = main_window;
 }
 
 void win_define(int window, int top, int left, int bottom, int right) {
-    window_slot& slot = window_table[window];
+    window_slot& slot = windows.window_table[window];
     slot.saved.reset();
     slot.state = slot_state::defined;
     slot.top = top;
@@ -131,22 +139,22 @@ void win_define(int window, int top, int left, int bottom, int right) {
     slot.cursor_column = left;
 }
 
-void win_select(int window) { current_window = window; }
-int win_current() { return current_window; }
+void win_select(int window) { windows.current_window = window; }
+int win_current() { return windows.current_window; }
 
 bool win_slot_free() {
-    for (const window_slot& slot : window_table)
+    for (const window_slot& slot : windows.window_table)
         if (slot.state == slot_state::free) return true;
     return false;
 }
 
 int win_open(int top, int left, int bottom, int right, int style) {
-    if (screen_segment == 0) con_exit(3, "The window routines aren't intialized, idiot!\n");
+    if (windows.screen_segment == 0) con_exit(3, "The window routines aren't intialized, idiot!\n");
     int id = 0;
-    while (id < window_slots && window_table[id].state != slot_state::free) ++id;
+    while (id < window_slots && windows.window_table[id].state != slot_state::free) ++id;
     if (id == window_slots) con_exit(2, "unable to open window\n");
 
-    window_slot& slot = window_table[id];
+    window_slot& slot = windows.window_table[id];
     slot.top = top;
     slot.left = left;
     slot.bottom = bottom;
@@ -155,21 +163,23 @@ int win_open(int top, int left, int bottom, int right, int style) {
     outer_area area = outer_of(slot);
     std::size_t cells = static_cast<std::size_t>(area.width) * area.height;
     slot.saved.reset(static_cast<cell*>(alloc_or_exit(cells * sizeof(cell))));
-    con_save_area(area_offset(area), screen_segment, area.width, area.height, slot.saved.get());
+    con_save_area(area_offset(area), windows.screen_segment, area.width, area.height,
+                  slot.saved.get());
     if (style != border_none) draw_border(slot);
     slot.state = slot_state::open;
     slot.cursor_row = top;
     slot.cursor_column = left;
-    slot.previous = current_window;
-    current_window = id;
+    slot.previous = windows.current_window;
+    windows.current_window = id;
     return id;
 }
 
 int win_close(int window) {
-    window_slot& slot = window_table[window];
-    current_window = slot.previous;
+    window_slot& slot = windows.window_table[window];
+    windows.current_window = slot.previous;
     outer_area area = outer_of(slot);
-    con_restore_area(area_offset(area), screen_segment, area.width, area.height, slot.saved.get());
+    con_restore_area(area_offset(area), windows.screen_segment, area.width, area.height,
+                     slot.saved.get());
     slot.saved.reset();
     slot.state = slot_state::free;
     place_hardware_cursor();
@@ -177,7 +187,7 @@ int win_close(int window) {
 }
 
 void win_goto(int window, int row, int column) {
-    window_slot& slot = window_table[window];
+    window_slot& slot = windows.window_table[window];
     if (slot.top + row <= slot.bottom && slot.left + column <= slot.right) {
         slot.cursor_row = slot.top + row;
         slot.cursor_column = slot.left + column;
@@ -186,7 +196,7 @@ void win_goto(int window, int row, int column) {
 }
 
 void win_putc(int window, int character) {
-    window_slot& slot = window_table[window];
+    window_slot& slot = windows.window_table[window];
     switch (character & 0xFF) {
     case 0:
         break;
@@ -229,7 +239,7 @@ void win_puts_attr(int window, const char* text, int attribute) {
 }
 
 void win_put_glyphs(int window, std::string_view text) {
-    window_slot& slot = window_table[window];
+    window_slot& slot = windows.window_table[window];
     for (char byte : text) put_glyph(slot, static_cast<unsigned char>(byte));
     place_hardware_cursor();
 }
@@ -251,24 +261,24 @@ void win_printf(int window, const char* format, ...) {
 }
 
 void win_scroll_up(int window, int lines) {
-    const window_slot& slot = window_table[window];
+    const window_slot& slot = windows.window_table[window];
     con_scroll_up(lines, slot.top, slot.left, slot.bottom, slot.right);
 }
 
 void win_scroll_down(int window, int lines) {
-    const window_slot& slot = window_table[window];
+    const window_slot& slot = windows.window_table[window];
     con_scroll_down(lines, slot.top, slot.left, slot.bottom, slot.right);
 }
 
 int win_cursor_row(int window) {
-    return window_table[window].cursor_row - window_table[window].top;
+    return windows.window_table[window].cursor_row - windows.window_table[window].top;
 }
 
 int win_cursor_col(int window) {
-    return window_table[window].cursor_column - window_table[window].left;
+    return windows.window_table[window].cursor_column - windows.window_table[window].left;
 }
 
-std::uint16_t win_screen_segment() { return screen_segment; }
+std::uint16_t win_screen_segment() { return windows.screen_segment; }
 
 
 }  // namespace harnex

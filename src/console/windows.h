@@ -15,6 +15,9 @@ inline constexpr int main_window = 0;
 enum border_style : int { border_none = 0, border_single = 1, border_double = 2 };
 
 void win_init();
+// Puts the layer back as before win_init: every slot free, the screen
+// segment 0. For tests.
+void win_reset_state();
 void win_define(int window, int top, int left, int bottom, int right);
 void win_select(int window);
 int win_current();

@@ -49,57 +49,49 @@ bool set_field(char (&field)[width], std::string_view value, bool upper) {
 }
 
 // One "pin N: ABBR D" line.
-bool set_pin(device_record& record, std::string_view key, std::string_view value,
-             std::string& problem) {
+result<> set_pin(device_record& record, std::string_view key, std::string_view value) {
     int pin = 0;
     for (char c : key.substr(4)) {
         if (c < '0' || c > '9') {
-            problem = "bad pin number";
-            return false;
+            return error_text{"bad pin number"};
         }
         pin = pin * 10 + (c - '0');
     }
     if (pin < 1 || pin > pin_count) {
-        problem = "pin number out of range";
-        return false;
+        return error_text{"pin number out of range"};
     }
     std::size_t blank = value.find(' ');
     std::string_view abbreviation = value.substr(0, blank);
     std::string_view direction = blank == std::string_view::npos ? "" : trim(value.substr(blank));
     char padded[5] = "    ";
     if (abbreviation.empty() || abbreviation.size() > 4) {
-        problem = "abbreviation must have 1 to 4 characters";
-        return false;
+        return error_text{"abbreviation must have 1 to 4 characters"};
     }
     // "-" stands for a pin with a direction letter but no abbreviation.
     if (abbreviation != no_abbreviation) {
         std::memcpy(padded, abbreviation.data(), abbreviation.size());
         upcase_in_place(padded);
         if (*abbreviation_name(padded) == '\0') {
-            problem = "unknown abbreviation";
-            return false;
+            return error_text{"unknown abbreviation"};
         }
     }
     if (direction.size() > 1 ||
         (direction.size() == 1 && std::strchr("TFN", upcase_char(direction[0])) == nullptr) ||
         (direction.empty() && abbreviation == no_abbreviation)) {
-        problem = "direction must be T, F or N";
-        return false;
+        return error_text{"direction must be T, F or N"};
     }
     pin_entry& entry = record.pins[pin - 1];
     std::memcpy(entry.abbreviation, padded, 4);
     entry.direction = direction.empty() ? ' ' : upcase_char(direction[0]);
-    return true;
+    return {};
 }
 
 // One "key: value" line of a block.
-bool set_key(device_block& block, std::string_view key, std::string_view value,
-             std::string& problem) {
+result<> set_key(device_block& block, std::string_view key, std::string_view value) {
     device_record& record = block.record;
     std::string name(key);
     if (std::find(block.seen_keys.begin(), block.seen_keys.end(), name) != block.seen_keys.end()) {
-        problem = "key given twice";
-        return false;
+        return error_text{"key given twice"};
     }
     block.seen_keys.push_back(name);
     bool fits = true;
@@ -114,18 +106,16 @@ bool set_key(device_block& block, std::string_view key, std::string_view value,
     else if (key == "expect") block.expect = value;
     else if (key == "type") {
         if (value.size() != 1 || std::strchr("CMPT", value[0]) == nullptr) {
-            problem = "type must be C, M, P or T";
-            return false;
+            return error_text{"type must be C, M, P or T"};
         }
         block.type = value[0];
     } else if (key.starts_with("pin ")) {
-        return set_pin(record, key, value, problem);
+        return set_pin(record, key, value);
     } else {
-        problem = "unknown key";
-        return false;
+        return error_text{"unknown key"};
     }
-    if (!fits) problem = "value too long";
-    return fits;
+    if (!fits) return error_text{"value too long"};
+    return {};
 }
 
 bool has_data_pin(const device_record& record) {
@@ -136,33 +126,29 @@ bool has_data_pin(const device_record& record) {
 
 // Completes a block: the required keys, then the classification. A device
 // that no code fits is kept without one ("expect: none") when it may be.
-bool finish_block(device_block& block, bool accept_uncoded, std::string& problem) {
+result<> finish_block(device_block& block, bool accept_uncoded) {
     for (const char* required : {"company", "product", "port", "type", "expect"})
         if (std::find(block.seen_keys.begin(), block.seen_keys.end(), required) ==
             block.seen_keys.end()) {
-            problem = std::string("missing key ") + required;
-            return false;
+            return error_text{std::string("missing key ") + required};
         }
     bool computer_side = block.type == 'C' || block.type == 'M';
     const std::string code = computer_side ? classify_computer_config(block.record)
                                            : classify_peripheral_config(block.record);
     if (code == "call" && block.expect == no_code) {
         if (!has_data_pin(block.record)) {
-            problem = "wiring fits no pin configuration code and has no data pin";
-            return false;
+            return error_text{"wiring fits no pin configuration code and has no data pin"};
         }
         if (!accept_uncoded) {
-            problem = "wiring fits no pin configuration code";
-            return false;
+            return error_text{"wiring fits no pin configuration code"};
         }
-        return true;  // the code field stays blank
+        return {};  // the code field stays blank
     }
     if (block.expect != code) {
-        problem = "wiring classifies as " + code + ", not " + block.expect;
-        return false;
+        return error_text{"wiring classifies as " + code + ", not " + block.expect};
     }
     std::memcpy(block.record.pin_config, code.data(), 3);
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -176,9 +162,12 @@ std::vector<listed_device> read_device_list(std::string_view text, bool accept_u
     auto close_block = [&]() {
         if (!block) return;
         listed_device device{block->record, block_line, block_problem};
-        std::string problem;
-        if (device.problem.empty() && !finish_block(*block, accept_uncoded, problem))
-            device.problem = "device at line " + std::to_string(block_line) + ": " + problem;
+        if (device.problem.empty()) {
+            const result<> finished = finish_block(*block, accept_uncoded);
+            if (!finished)
+                device.problem =
+                    "device at line " + std::to_string(block_line) + ": " + finished.error();
+        }
         device.record = block->record;
         devices.push_back(device);
         block.reset();
@@ -201,31 +190,27 @@ std::vector<listed_device> read_device_list(std::string_view text, bool accept_u
         }
         if (!block_problem.empty()) continue;
         std::size_t colon = line.find(':');
-        std::string problem = "expected \"key: value\"";
-        if (colon == std::string_view::npos ||
-            !set_key(*block, trim(line.substr(0, colon)), trim(line.substr(colon + 1)), problem))
-            block_problem = "line " + std::to_string(line_number) + ": " + problem;
+        const result<> set = colon == std::string_view::npos
+                                 ? result<>(error_text{"expected \"key: value\""})
+                                 : set_key(*block, trim(line.substr(0, colon)),
+                                           trim(line.substr(colon + 1)));
+        if (!set) block_problem = "line " + std::to_string(line_number) + ": " + set.error();
     }
     close_block();
     return devices;
 }
 
-bool build_device_list(std::string_view text, std::vector<device_record>& records,
-                       std::string& error) {
-    records.clear();
+result<std::vector<device_record>> build_device_list(std::string_view text) {
+    std::vector<device_record> records;
     for (const listed_device& device : read_device_list(text, false)) {
-        if (!device.problem.empty()) {
-            error = device.problem;
-            records.clear();
-            return false;
-        }
+        if (!device.problem.empty()) return error_text{device.problem};
         records.push_back(device.record);
     }
     std::stable_sort(records.begin(), records.end(),
                      [](const device_record& a, const device_record& b) {
                          return db_compare_keys(a, b) < 0;
                      });
-    return true;
+    return records;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "domain/record.h"
+#include "util/result.h"
 
 namespace harnex {
 
@@ -32,8 +33,7 @@ std::string device_list_text(const std::vector<device_record>& records);
 // Builds the records of the text, sorted as database.dat keeps them. Fails
 // with a message naming the line on any malformed block, and on a device
 // whose wiring does not classify as the code it expects.
-bool build_device_list(std::string_view text, std::vector<device_record>& records,
-                       std::string& error);
+result<std::vector<device_record>> build_device_list(std::string_view text);
 
 // The records as the bytes of database.dat.
 std::string encode_device_list(const std::vector<device_record>& records);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "domain/hookup_tables.h"
 
@@ -47,9 +48,10 @@ bool parse_pin(std::string_view word, pin_ref& pin) {
     return true;
 }
 
-// One wiring line's nets after its key; an error text when it has none.
-std::string parse_nets(const std::vector<std::string_view>& words, std::vector<net>& nets) {
-    if (words.size() < 2) return "no nets";
+// One wiring line's nets after its key.
+result<std::vector<net>> parse_nets(const std::vector<std::string_view>& words) {
+    if (words.size() < 2) return error_text{"no nets"};
+    std::vector<net> nets;
     for (std::size_t i = 1; i < words.size(); ++i) {
         net wires;
         std::string_view rest = words[i];
@@ -57,21 +59,21 @@ std::string parse_nets(const std::vector<std::string_view>& words, std::vector<n
             const std::size_t dash = rest.find('-');
             pin_ref pin;
             if (!parse_pin(rest.substr(0, dash), pin))
-                return "bad pin reference in \"" + std::string(words[i]) + '"';
+                return error_text{"bad pin reference in \"" + std::string(words[i]) + '"'};
             for (const net& other : nets)
                 if (std::find(other.begin(), other.end(), pin) != other.end())
-                    return pin_text(pin) + " is in two nets";
+                    return error_text{pin_text(pin) + " is in two nets"};
             if (std::find(wires.begin(), wires.end(), pin) != wires.end())
-                return pin_text(pin) + " is in two nets";
+                return error_text{pin_text(pin) + " is in two nets"};
             wires.push_back(pin);
             if (dash == std::string_view::npos) break;
             rest.remove_prefix(dash + 1);
         }
         if (wires.size() < 2)
-            return "net \"" + std::string(words[i]) + "\" joins fewer than two pins";
+            return error_text{"net \"" + std::string(words[i]) + "\" joins fewer than two pins"};
         nets.push_back(wires);
     }
-    return "";
+    return nets;
 }
 
 // Line-drawing characters of code page 437.
@@ -148,9 +150,8 @@ std::string net_text(const net& wires) {
     return text;
 }
 
-bool parse_hookup_nets(std::string_view text, std::vector<wiring_diagram>& diagrams,
-                       std::string& error) {
-    diagrams.assign(diagram_count, {});
+result<std::vector<wiring_diagram>> parse_hookup_nets(std::string_view text) {
+    std::vector<wiring_diagram> diagrams(diagram_count);
     std::vector<bool> wired(diagram_count, false);
     int line_number = 0;
     for (std::size_t position = 0; position < text.size();) {
@@ -163,9 +164,7 @@ bool parse_hookup_nets(std::string_view text, std::vector<wiring_diagram>& diagr
         const std::vector<std::string_view> words = split_words(line);
         if (words.empty() || line.front() == '#') continue;
         auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(line_number) + ": " + why;
-            diagrams.clear();
-            return false;
+            return error_text{"line " + std::to_string(line_number) + ": " + why};
         };
         const int number = diagram_key(words[0]);
         if (number == 0 || line.front() != 'G') return fail("expected a key G01 to G73");
@@ -183,18 +182,17 @@ bool parse_hookup_nets(std::string_view text, std::vector<wiring_diagram>& diagr
         if (wired[static_cast<std::size_t>(number - 1)])
             return fail(std::string(words[0]) + " is wired twice");
         wired[static_cast<std::size_t>(number - 1)] = true;
-        const std::string why = parse_nets(words, diagram.nets);
-        if (!why.empty()) return fail(why);
+        result<std::vector<net>> nets = parse_nets(words);
+        if (!nets) return fail(nets.error());
+        diagram.nets = std::move(*nets);
     }
     for (int number = 1; number <= diagram_count; ++number)
         if (!wired[static_cast<std::size_t>(number - 1)]) {
             char key[8];
             std::snprintf(key, sizeof key, "G%02d", number);
-            error = std::string(key) + " has no wiring line";
-            diagrams.clear();
-            return false;
+            return error_text{std::string(key) + " has no wiring line"};
         }
-    return true;
+    return diagrams;
 }
 
 std::vector<std::string> draw_diagram(const wiring_diagram& diagram) {

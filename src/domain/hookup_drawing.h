@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/result.h"
+
 namespace harnex {
 
 struct pin_ref {
@@ -35,8 +37,7 @@ inline constexpr std::size_t diagram_width = 59;
 inline constexpr std::size_t diagram_height = 18;
 
 // All 73 diagrams, in number order. Fails with an error text naming the line.
-bool parse_hookup_nets(std::string_view text, std::vector<wiring_diagram>& diagrams,
-                       std::string& error);
+result<std::vector<wiring_diagram>> parse_hookup_nets(std::string_view text);
 
 // "L20" and "L20-R6-R8".
 std::string pin_text(const pin_ref& pin);

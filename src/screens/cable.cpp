@@ -22,7 +22,11 @@ constexpr int name_width = 35;
 
 // The window that write_diagram_line writes into; the section reader hands
 // its handler nothing but the line.
-int diagram_window = main_window;
+struct cable_state {
+    int diagram_window = main_window;
+};
+
+cable_state design;
 
 // A chosen device, copied out at once: the next pick may refill the record
 // cache.
@@ -79,7 +83,7 @@ void write_closing_lines(int window) {
 }  // namespace
 
 void write_diagram_line(const char* line) {
-    win_printf(diagram_window, "                     %s", line);
+    win_printf(design.diagram_window, "                     %s", line);
 }
 
 namespace {
@@ -96,7 +100,7 @@ void write_lookup_message(int window, lookup_outcome outcome) {
 
 int show_hookup(const char* first_code, const char* second_code, const char* first_name,
                 const char* second_name, int window) {
-    diagram_window = window;
+    design.diagram_window = window;
     const hookup_lookup lookup = look_up_diagram(first_code, second_code);
     if (lookup.outcome != lookup_outcome::diagram) {
         write_lookup_message(window, lookup.outcome);
@@ -129,7 +133,7 @@ int show_cable_design(const device_record& first, const device_record& second, i
         }
         return 0;
     }
-    diagram_window = window;
+    design.diagram_window = window;
     write_header(window, plan.swapped ? two.name : one.name, plan.swapped ? one.name : two.name);
     // A line of the full width ends at the screen's edge, which already
     // moves the cursor to the next row.
@@ -138,6 +142,8 @@ int show_cable_design(const device_record& first, const device_record& second, i
     write_closing_lines(window);
     return 1;
 }
+
+void cable_reset_state() { design = cable_state{}; }
 
 int design_cable() {
     win_putc(main_window, 12);

@@ -24,7 +24,12 @@ int show_hookup(const char* first_code, const char* second_code, const char* fir
 // message and why no cable can be right. 1 when a cable was shown.
 int show_cable_design(const device_record& first, const device_record& second, int window);
 
-// Line handler for the section reader: writes one diagram line after 21 blanks.
+// Line handler for the section reader: writes one diagram line after 21 blanks
+// into the window of the last show_hookup or show_cable_design (at start the
+// main window).
 void write_diagram_line(const char* line);
+
+// Puts the diagram window back as at start. For tests.
+void cable_reset_state();
 
 }  // namespace harnex

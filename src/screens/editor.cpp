@@ -12,9 +12,9 @@
 
 namespace harnex {
 
-int last_key = 0;
-int help_topic = 0;
-char answer_buffer[80];
+editor_state field_editor;
+
+void editor_reset_state() { field_editor = editor_state{}; }
 
 namespace {
 

@@ -22,16 +22,23 @@ constexpr int most_titles = 10;
 constexpr int title_read_size = 39;  // bytes per read, line end counted
 const char* const return_item = "ESC        Return to Main Menu";
 
-int blurb_count = 0;
-int blurb_current = 1;
-// One menu text per title, then the return item behind the last.
-std::array<const char*, most_titles + 1> blurb_menu{};
-std::uint32_t random_state = 0;
+// The titles loaded, the item the blurb menu highlights, and the generator
+// that picks the random blurb.
+struct blurb_state {
+    int blurb_count = 0;
+    int blurb_current = 1;
+    // One menu text per title, then the return item behind the last.
+    std::array<const char*, most_titles + 1> blurb_menu{};
+    std::uint32_t random_state = 0;
+};
+
+blurb_state blurbs;
 
 // Puts a text into the menu, giving back a copy that an earlier load made.
 void set_menu_entry(int index, const char* text) {
-    if (blurb_menu[index] != return_item) std::free(const_cast<char*>(blurb_menu[index]));
-    blurb_menu[index] = text;
+    const char*& entry = blurbs.blurb_menu[static_cast<std::size_t>(index)];
+    if (entry != return_item) std::free(const_cast<char*>(entry));
+    entry = text;
 }
 
 void write_to_main_window(const char* line) { win_puts(main_window, line); }
@@ -53,25 +60,26 @@ int load_blurbs() {
         ++count;
     }
     set_menu_entry(count, return_item);
-    blurb_count = count;
-    blurb_current = 1;
+    blurbs.blurb_count = count;
+    blurbs.blurb_current = 1;
     return count;
 }
 
 int show_blurbs(int random) {
-    if (blurb_count == 0) return 1;
+    if (blurbs.blurb_count == 0) return 1;
     if (random != 0) {
         blurb_seed(con_clock_seed());
-        show_blurb(blurb_next_random() % blurb_count + 1);
+        show_blurb(blurb_next_random() % blurbs.blurb_count + 1);
         return 1;
     }
     win_putc(main_window, 12);
     win_goto(main_window, 0, 33);
     win_puts(main_window, "Product Blurbs");
-    int item = menu_pick(blurb_menu.data(), blurb_count + 1, 25, 3, blurb_current);
+    int item =
+        menu_pick(blurbs.blurb_menu.data(), blurbs.blurb_count + 1, 25, 3, blurbs.blurb_current);
     if (item == -1) return 1;
-    blurb_current = item;
-    if (item <= blurb_count) show_blurb(item);
+    blurbs.blurb_current = item;
+    if (item <= blurbs.blurb_count) show_blurb(item);
     return 1;
 }
 
@@ -83,11 +91,17 @@ int show_blurb(int n) {
     return con_read_key();
 }
 
-void blurb_seed(std::uint16_t seed) { random_state = seed; }
+void blurbs_reset_state() {
+    for (std::size_t i = 0; i < blurbs.blurb_menu.size(); ++i)
+        set_menu_entry(static_cast<int>(i), nullptr);
+    blurbs = blurb_state{};
+}
+
+void blurb_seed(std::uint16_t seed) { blurbs.random_state = seed; }
 
 int blurb_next_random() {
-    random_state = random_state * 214013u + 2531011u;
-    return static_cast<int>((random_state >> 16) & 0x7FFF);
+    blurbs.random_state = blurbs.random_state * 214013u + 2531011u;
+    return static_cast<int>((blurbs.random_state >> 16) & 0x7FFF);
 }
 
 }  // namespace harnex

@@ -16,4 +16,8 @@ int show_blurb(int n);
 void blurb_seed(std::uint16_t seed);
 int blurb_next_random();
 
+// Gives back the loaded titles and puts the menu and the generator back as
+// at start. For tests.
+void blurbs_reset_state();
+
 }  // namespace harnex

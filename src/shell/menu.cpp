@@ -55,7 +55,12 @@ constexpr std::array<void (*)(), 9> menu_operations = {
     [] { show_blurbs(0); },
 };
 
-int menu_current = 1;
+// The item the main menu highlights when it comes back: the last one picked.
+struct menu_state {
+    int menu_current = 1;
+};
+
+menu_state menu;
 
 void draw_item(const char* const* items, int index, int column, int top_row, bool highlighted) {
     win_goto(main_window, top_row + index, column);
@@ -121,11 +126,13 @@ int main_menu() {
     win_puts(main_window, "Main Menu");
     // Esc ends the program, so it need not be remembered (and -1 would be
     // no item to highlight).
-    int picked = menu_pick(main_menu_items.data(), 10, 25, 6, menu_current);
+    int picked = menu_pick(main_menu_items.data(), 10, 25, 6, menu.menu_current);
     if (picked == -1) return 0;
-    menu_current = picked;
-    return dispatch_choice(menu_current - 1);
+    menu.menu_current = picked;
+    return dispatch_choice(menu.menu_current - 1);
 }
+
+void menu_reset_state() { menu = menu_state{}; }
 
 int dispatch_choice(int choice) {
     win_putc(main_window, 12);

@@ -10,11 +10,18 @@
 namespace harnex {
 namespace {
 
-std::span<const help_entry> installed_topics;
+// The topics that the features installed; none until they do.
+struct help_state {
+    std::span<const help_entry> installed_topics;
+};
+
+help_state help;
 
 }  // namespace
 
-void set_help_topics(std::span<const help_entry> topics) { installed_topics = topics; }
+void set_help_topics(std::span<const help_entry> topics) { help.installed_topics = topics; }
+
+void help_reset_state() { help = help_state{}; }
 
 int show_help(int topic) {
     if (!win_slot_free()) {
@@ -22,12 +29,13 @@ int show_help(int topic) {
         return 0;
     }
     const int window = win_open(0, 0, 24, 79, border_none);
-    const auto found = std::find_if(installed_topics.begin(), installed_topics.end(),
+    const std::span<const help_entry> topics = help.installed_topics;
+    const auto found = std::find_if(topics.begin(), topics.end(),
                                     [topic](const help_entry& t) { return t.number == topic; });
-    if (found != installed_topics.end() && found->file != nullptr) {
+    if (found != topics.end() && found->file != nullptr) {
         show_text_file(found->file, window, 0);
         con_read_key();
-    } else if (found != installed_topics.end() && found->screen != nullptr) {
+    } else if (found != topics.end() && found->screen != nullptr) {
         found->screen(window);
     }
     win_close(window);

@@ -17,6 +17,8 @@ struct help_entry {
 
 // The topics show_help knows from now on; the caller keeps the table.
 void set_help_topics(std::span<const help_entry> topics);
+// Forgets the installed topics, as at start. For tests.
+void help_reset_state();
 
 // Opens the help window for the topic. When no window slot is free the bell
 // rings and nothing opens; for a topic that is not installed the window

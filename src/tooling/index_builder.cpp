@@ -23,14 +23,9 @@ std::string_view without_line_end(std::string_view line) {
 
 }  // namespace
 
-bool find_sections(std::string_view text, std::vector<index_entry>& entries, std::string& error) {
-    entries.clear();
-    // A failure leaves no entries behind, only the error.
-    auto fail = [&](std::string message) {
-        entries.clear();
-        error = std::move(message);
-        return false;
-    };
+result<std::vector<index_entry>> find_sections(std::string_view text) {
+    std::vector<index_entry> entries;
+    auto fail = [](std::string message) { return error_text{std::move(message)}; };
     std::string open_key;
     std::size_t position = 0;
     int line_number = 0;
@@ -61,7 +56,7 @@ bool find_sections(std::string_view text, std::vector<index_entry>& entries, std
         position = end;
     }
     if (!open_key.empty()) return fail("section " + open_key + " is never ended");
-    return true;
+    return entries;
 }
 
 std::string encode_index(const std::vector<index_entry>& entries) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/result.h"
+
 namespace harnex {
 
 struct index_entry {
@@ -20,11 +22,10 @@ struct index_entry {
     unsigned long offset;
 };
 
-// The sections that the text marks, in file order. Fails (empty result and
-// an error text) on a key that is empty, too long, not upper case, repeated,
-// or a section that is never ended.
-bool find_sections(std::string_view text, std::vector<index_entry>& entries,
-                   std::string& error);
+// The sections that the text marks, in file order. Fails on a key that is
+// empty, too long, not upper case, repeated, or a section that is never
+// ended.
+result<std::vector<index_entry>> find_sections(std::string_view text);
 
 // The index file's bytes: per entry a length byte, the key, and the offset as
 // four bytes, least significant first.

@@ -165,22 +165,20 @@ using windows_death_test = windows_test;
 TEST_F(windows_death_test, fifth_window_ends_program) {
     for (int i = 1; i <= 4; ++i) win_open(i, 0, i, 10, border_none);
     // The message goes to standard output; the death test reads standard error.
-    EXPECT_EXIT(
-        {
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            win_open(9, 0, 9, 10, border_none);
-        },
+    EXPECT_EXIT(testing::run_as_main([] {
+                    dup2(STDERR_FILENO, STDOUT_FILENO);
+                    win_open(9, 0, 9, 10, border_none);
+                }),
         ::testing::ExitedWithCode(2), "unable to open window\n$");
 }
 
 TEST(windows_uninitialised_death_test, open_before_init_ends_with_status_3) {
     // A re-executed process runs only this test: the layer is fresh there.
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    EXPECT_EXIT(
-        {
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            win_open(1, 1, 2, 2, border_none);
-        },
+    EXPECT_EXIT(testing::run_as_main([] {
+                    dup2(STDERR_FILENO, STDOUT_FILENO);
+                    win_open(1, 1, 2, 2, border_none);
+                }),
         ::testing::ExitedWithCode(3), "The window routines aren't intialized, idiot!\n$");
 }
 

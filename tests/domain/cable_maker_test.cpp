@@ -66,9 +66,10 @@ std::vector<device_record> textbook_ports() {
 }
 
 TEST(cable_maker_test, every_pair_of_starter_devices_gets_a_right_cable) {
-    std::vector<device_record> devices;
-    std::string error;
-    ASSERT_TRUE(build_device_list(read_file(data_path("devices.txt")), devices, error)) << error;
+    result<std::vector<device_record>> built =
+        build_device_list(read_file(data_path("devices.txt")));
+    ASSERT_TRUE(built) << built.error();
+    const std::vector<device_record> devices = std::move(*built);
     // Most pairs can be cabled: two printers are the commonest refusal.
     const int cabled = check_every_pair(devices);
     EXPECT_GT(cabled, static_cast<int>(devices.size() * devices.size()) / 2);

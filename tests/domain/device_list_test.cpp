@@ -18,9 +18,9 @@ TEST(device_list_test, builds_and_sorts_records) {
     std::string text = std::string("# comment\n\n") + modem_block +
                        "\ncompany: Able\nproduct: P\nport: X\ntype: P\nexpect: P14\n"
                        "pin 2: RD T\npin 3: TD F\npin 8: DCD F\nflow: 20\n";
-    std::vector<device_record> records;
-    std::string error;
-    ASSERT_TRUE(build_device_list(testing::crlf(text), records, error)) << error;
+    result<std::vector<device_record>> built = build_device_list(testing::crlf(text));
+    ASSERT_TRUE(built) << built.error();
+    const std::vector<device_record> records = std::move(*built);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(std::string(records[0].company, 4), "Able");
     const device_record& modem = records[1];
@@ -47,21 +47,19 @@ TEST(device_list_test, rejects_bad_blocks) {
         "no colon here\n",
     };
     for (const char* text : bad) {
-        std::vector<device_record> records;
-        std::string error;
-        EXPECT_FALSE(build_device_list(text, records, error)) << text;
-        EXPECT_FALSE(error.empty());
+        const result<std::vector<device_record>> records = build_device_list(text);
+        EXPECT_FALSE(records) << text;
+        EXPECT_FALSE(records.error().empty());
     }
 }
 
 // The committed database.dat is what its source gives, and the starter set
 // reaches every configuration code.
 TEST(device_list_test, shipped_database_is_fresh_and_complete) {
-    std::vector<device_record> records;
-    std::string error;
-    ASSERT_TRUE(build_device_list(testing::read_file(testing::data_path("devices.txt")), records,
-                                  error))
-        << error;
+    result<std::vector<device_record>> built =
+        build_device_list(testing::read_file(testing::data_path("devices.txt")));
+    ASSERT_TRUE(built) << built.error();
+    const std::vector<device_record> records = std::move(*built);
     EXPECT_EQ(testing::read_file(testing::data_path("database.dat")), encode_device_list(records))
         << "data/database.dat is stale: run build/tools/make_database data/devices.txt "
            "data/database.dat";
@@ -122,11 +120,10 @@ TEST(device_list_test, shipped_database_holds_the_textbook_ports) {
         {"ASCII terminal, full handshake",
          "1 PG N, 2 TD F, 3 RD T, 4 RTS F, 5 CTS T, 6 DSR T, 7 SG N, 8 DCD T, 20 DTR F", "", "YES"},
     };
-    std::vector<device_record> records;
-    std::string error;
-    ASSERT_TRUE(build_device_list(testing::read_file(testing::data_path("devices.txt")), records,
-                                  error))
-        << error;
+    result<std::vector<device_record>> built =
+        build_device_list(testing::read_file(testing::data_path("devices.txt")));
+    ASSERT_TRUE(built) << built.error();
+    const std::vector<device_record> records = std::move(*built);
     for (const port& expected : ports) {
         const device_record* found = nullptr;
         for (const device_record& record : records)

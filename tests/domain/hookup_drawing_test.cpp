@@ -35,11 +35,11 @@ std::string nets_with(const std::string& extra) {
 }
 
 TEST(hookup_drawing_test, parses_nets_jumpers_and_notes) {
-    std::vector<wiring_diagram> diagrams;
-    std::string error;
     std::string text = nets_with("G05 note First note.\r\nG05 note   Second  note\r\n");
     text.replace(text.find("G05 L2-R2 L3-R3 L7-R7"), 21, "G05 L2-R3 L3-R2 L7-R7 L4-L5 L20-R6-R8");
-    ASSERT_TRUE(parse_hookup_nets(text, diagrams, error)) << error;
+    result<std::vector<wiring_diagram>> built = parse_hookup_nets(text);
+    ASSERT_TRUE(built) << built.error();
+    const std::vector<wiring_diagram> diagrams = std::move(*built);
     ASSERT_EQ(diagrams.size(), 73U);
     const wiring_diagram& g05 = diagrams[4];
     EXPECT_EQ(g05.number, 5);
@@ -63,11 +63,9 @@ TEST(hookup_drawing_test, rejects_bad_sources) {
         {"G01 note .hidden\n", "line 76: a note must not begin with \".\""},
     };
     for (const auto& c : cases) {
-        std::vector<wiring_diagram> diagrams;
-        std::string error;
-        EXPECT_FALSE(parse_hookup_nets(nets_with(c.extra), diagrams, error)) << c.extra;
-        EXPECT_EQ(error, c.error) << c.extra;
-        EXPECT_TRUE(diagrams.empty());
+        const result<std::vector<wiring_diagram>> diagrams = parse_hookup_nets(nets_with(c.extra));
+        EXPECT_FALSE(diagrams) << c.extra;
+        EXPECT_EQ(diagrams.error(), c.error) << c.extra;
     }
     const struct {
         const char* wiring;
@@ -86,17 +84,15 @@ TEST(hookup_drawing_test, rejects_bad_sources) {
     for (const auto& c : wirings) {
         std::string text = nets_with("");
         text.replace(text.find("G02 L2-R2 L3-R3 L7-R7"), 21, c.wiring);
-        std::vector<wiring_diagram> diagrams;
-        std::string error;
-        EXPECT_FALSE(parse_hookup_nets(text, diagrams, error)) << c.wiring;
-        EXPECT_EQ(error, c.error) << c.wiring;
+        const result<std::vector<wiring_diagram>> diagrams = parse_hookup_nets(text);
+        EXPECT_FALSE(diagrams) << c.wiring;
+        EXPECT_EQ(diagrams.error(), c.error) << c.wiring;
     }
     std::string missing = nets_with("");
     missing.erase(missing.find("G73"));
-    std::vector<wiring_diagram> diagrams;
-    std::string error;
-    EXPECT_FALSE(parse_hookup_nets(missing, diagrams, error));
-    EXPECT_EQ(error, "G73 has no wiring line");
+    const result<std::vector<wiring_diagram>> diagrams = parse_hookup_nets(missing);
+    EXPECT_FALSE(diagrams);
+    EXPECT_EQ(diagrams.error(), "G73 has no wiring line");
 }
 
 // Line-drawing bytes shown as ASCII: '-' and '|' lines, '+' every corner and tee.
@@ -159,12 +155,13 @@ TEST(hookup_drawing_test, right_pins_line_up_under_their_label) {
 }
 
 TEST(hookup_drawing_test, generated_files_are_fresh) {
-    std::vector<wiring_diagram> diagrams;
-    std::string error;
-    ASSERT_TRUE(parse_hookup_nets(source_file("hookup.nets"), diagrams, error)) << error;
+    result<std::vector<wiring_diagram>> built = parse_hookup_nets(source_file("hookup.nets"));
+    ASSERT_TRUE(built) << built.error();
+    const std::vector<wiring_diagram> diagrams = std::move(*built);
     const std::string text = hookup_text(diagrams);
-    std::vector<index_entry> entries;
-    ASSERT_TRUE(find_sections(text, entries, error)) << error;
+    result<std::vector<index_entry>> indexed = find_sections(text);
+    ASSERT_TRUE(indexed) << indexed.error();
+    const std::vector<index_entry> entries = std::move(*indexed);
     EXPECT_TRUE(text == source_file("hookup.txt"))
         << "data/hookup.txt is stale: run build-dir/tools/hookup_gen " HARNEX_SOURCE_DIR;
     EXPECT_TRUE(encode_index(entries) == source_file("hookup.x")) << "data/hookup.x is stale";
@@ -192,9 +189,9 @@ TEST(hookup_drawing_test, generator_reports_a_failed_write) {
 // header of the cable design screen.
 TEST(hookup_drawing_test, every_section_fits_the_screen) {
     const std::string text = source_file("hookup.txt");
-    std::vector<index_entry> entries;
-    std::string error;
-    ASSERT_TRUE(find_sections(text, entries, error)) << error;
+    result<std::vector<index_entry>> built = find_sections(text);
+    ASSERT_TRUE(built) << built.error();
+    const std::vector<index_entry> entries = std::move(*built);
     ASSERT_EQ(entries.size(), 73U);
     for (int n = 1; n <= 73; ++n) {
         char key[8];

@@ -13,11 +13,10 @@ namespace {
 // The wiring built into the program is that of data/hookup.nets as it
 // stands, so the design checks the diagrams that hookup.txt draws.
 TEST(standard_wiring_test, holds_the_diagrams_of_hookup_nets) {
-    std::vector<wiring_diagram> diagrams;
-    std::string error;
-    ASSERT_TRUE(parse_hookup_nets(testing::read_file(testing::data_path("hookup.nets")), diagrams,
-                                  error))
-        << error;
+    result<std::vector<wiring_diagram>> built =
+        parse_hookup_nets(testing::read_file(testing::data_path("hookup.nets")));
+    ASSERT_TRUE(built) << built.error();
+    const std::vector<wiring_diagram> diagrams = std::move(*built);
     ASSERT_EQ(diagrams.size(), 73u);
     for (int number = 1; number <= 73; ++number) {
         SCOPED_TRACE(number);

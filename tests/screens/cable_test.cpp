@@ -39,10 +39,10 @@ void write_hookup(const std::vector<std::string>& left_out = {}) {
         text += ".begin " + key + "\ndiagram " + key + "\nsecond line\n." + key + "\n";
     }
     text = crlf(text);
-    std::vector<index_entry> entries, kept;
-    std::string error;
-    ASSERT_TRUE(find_sections(text, entries, error)) << error;
-    for (const index_entry& entry : entries)
+    result<std::vector<index_entry>> entries = find_sections(text);
+    ASSERT_TRUE(entries) << entries.error();
+    std::vector<index_entry> kept;
+    for (const index_entry& entry : *entries)
         if (std::find(left_out.begin(), left_out.end(), entry.key) == left_out.end())
             kept.push_back(entry);
     write_file("hookup.txt", text);

@@ -15,15 +15,6 @@ using testing::screen_row;
 // A field of 4 cells at row 5, column 10 of the main window.
 class editor_test : public testing::console_test {
 protected:
-    void SetUp() override {
-        console_test::SetUp();
-        help_topic = 0;
-    }
-    void TearDown() override {
-        help_topic = 0;
-        console_test::TearDown();
-    }
-
     // Starts the field holding the text; guard bytes follow its 5 bytes.
     void edit(const char* text) {
         std::memset(buffer, 'G', sizeof buffer);

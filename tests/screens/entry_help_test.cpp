@@ -36,7 +36,6 @@ protected:
     }
     void TearDown() override {
         setenv("PATH", saved_path.c_str(), 1);
-        help_topic = 0;
         console_test::TearDown();
     }
 

@@ -48,10 +48,6 @@ protected:
         write_file("database.dat", "");
         ASSERT_TRUE(db_open());
     }
-    void TearDown() override {
-        help_topic = 0;
-        console_test::TearDown();
-    }
 
     void push_enters(int count) {
         for (int i = 0; i < count; ++i) console.push_keys({key_enter});

@@ -104,8 +104,10 @@ TEST_F(startup_test, title_lines_keep_their_layout) {
 TEST_F(startup_test, missing_files_end_with_status_1) {
     // The messages are left on standard output; the death test reads standard error.
     auto run = [] {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        run_program();
+        testing::run_as_main([] {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            run_program();
+        });
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
                 "The blurb file is not present\\.  Please consult your dealer\\.\r\n$");

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdlib.h>
@@ -7,7 +8,7 @@
 #include "console/console.h"
 #include "console/windows.h"
 #include "shell/help_topics.h"
-#include "storage/database.h"
+#include "support/program_state.h"
 #include "tooling/index_builder.h"
 
 namespace harnex::testing {
@@ -18,7 +19,7 @@ void console_test::SetUp() {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder = pattern;
     std::filesystem::current_path(folder);
-    db_reset();
+    reset_program_state();
     con_set_backend(&console);
     install_help_topics();
     win_init();
@@ -26,11 +27,19 @@ void console_test::SetUp() {
 }
 
 void console_test::TearDown() {
-    db_reset();
+    reset_program_state();
     con_set_backend(nullptr);
     std::filesystem::current_path(previous_folder);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+void run_as_main(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const fatal_exit& end) {
+        std::exit(con_finish(end));
+    }
 }
 
 std::string screen_row(int row) {
@@ -83,9 +92,9 @@ void copy_data_file(const std::string& name) {
 }
 
 void write_indexed(const std::string& name, const std::string& text) {
-    std::vector<index_entry> entries;
-    std::string error;
-    ASSERT_TRUE(find_sections(text, entries, error)) << error;
+    result<std::vector<index_entry>> built = find_sections(text);
+    ASSERT_TRUE(built) << built.error();
+    const std::vector<index_entry> entries = std::move(*built);
     write_file(name, text);
     write_file(name.substr(0, name.find('.')) + ".x", encode_index(entries));
 }

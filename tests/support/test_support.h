@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 
 namespace harnex::testing {
 
+// Every module's state is put back as at start before each test.
 class console_test : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -23,6 +25,11 @@ protected:
 private:
     std::filesystem::path previous_folder;
 };
+
+// Runs the code as main runs the program: a fatal end gives the terminal
+// back, writes its message and ends the process with its status. For death
+// tests of the paths that end the program.
+void run_as_main(const std::function<void()>& body);
 
 // The 80 characters of a screen row (bytes as stored, code page 437).
 std::string screen_row(int row);

@@ -26,9 +26,9 @@ TEST(index_freshness, shipped_indexes_match_their_texts) {
             EXPECT_FALSE(std::filesystem::exists(index_path)) << index_path << " has no text";
             continue;
         }
-        std::vector<index_entry> entries;
-        std::string error;
-        ASSERT_TRUE(find_sections(read_file(text_path), entries, error)) << name << ": " << error;
+        result<std::vector<index_entry>> built = find_sections(read_file(text_path));
+        ASSERT_TRUE(built) << name << ": " << built.error();
+        const std::vector<index_entry> entries = std::move(*built);
         EXPECT_FALSE(entries.empty()) << name << " marks no sections";
         ASSERT_TRUE(std::filesystem::exists(index_path)) << index_path << " is missing";
         EXPECT_EQ(read_file(index_path), encode_index(entries))

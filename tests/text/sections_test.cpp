@@ -126,11 +126,9 @@ TEST_F(sections_test, builder_rejects_badly_marked_texts) {
         ".begin ABCDEFGHIJKLMNOPQRST\n.ABCDEFGHIJKLMNOPQRST\n",
     };
     for (const char* text : bad_texts) {
-        std::vector<index_entry> entries;
-        std::string error;
-        EXPECT_FALSE(find_sections(crlf(text), entries, error)) << text;
-        EXPECT_FALSE(error.empty()) << text;
-        EXPECT_TRUE(entries.empty()) << text;
+        const result<std::vector<index_entry>> entries = find_sections(crlf(text));
+        EXPECT_FALSE(entries) << text;
+        EXPECT_FALSE(entries.error().empty()) << text;
     }
 }
 

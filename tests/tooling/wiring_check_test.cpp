@@ -191,11 +191,11 @@ std::map<std::string, expected_exception> read_exceptions(std::string& error) {
 }
 
 TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
-    std::vector<wiring_diagram> diagrams;
+    result<std::vector<wiring_diagram>> built =
+        parse_hookup_nets(file_text(std::string(HARNEX_SOURCE_DIR) + "/data/hookup.nets"));
+    ASSERT_TRUE(built) << built.error();
+    const std::vector<wiring_diagram> diagrams = std::move(*built);
     std::string error;
-    ASSERT_TRUE(parse_hookup_nets(file_text(std::string(HARNEX_SOURCE_DIR) + "/data/hookup.nets"),
-                                  diagrams, error))
-        << error;
     std::map<std::string, expected_exception> expected = read_exceptions(error);
     EXPECT_EQ(error, "");
 
@@ -239,11 +239,10 @@ TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
 // A pair that only XON/XOFF can pace must find a note saying so under its
 // diagram, and a note is there only for such a pair.
 TEST(wiring_check_test, xon_xoff_notes_where_nothing_else_paces) {
-    std::vector<wiring_diagram> diagrams;
-    std::string error;
-    ASSERT_TRUE(parse_hookup_nets(file_text(std::string(HARNEX_SOURCE_DIR) + "/data/hookup.nets"),
-                                  diagrams, error))
-        << error;
+    result<std::vector<wiring_diagram>> built =
+        parse_hookup_nets(file_text(std::string(HARNEX_SOURCE_DIR) + "/data/hookup.nets"));
+    ASSERT_TRUE(built) << built.error();
+    const std::vector<wiring_diagram> diagrams = std::move(*built);
     std::set<int> needed;
     for (const table_entry& entry : table_entries()) {
         const wiring_diagram& diagram = diagrams[static_cast<std::size_t>(entry.diagram - 1)];

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "console/memory.h"
+#include "support/test_support.h"
 #include "console/windows.h"
 
 namespace harnex {
@@ -65,11 +66,10 @@ TEST(strings_test, dup_string_copies_with_its_nul) {
 }
 
 TEST(strings_death_test, failed_allocation_ends_with_status_1) {
-    EXPECT_EXIT(
-        {
-            dup2(STDERR_FILENO, STDOUT_FILENO);  // the message goes to standard output
-            alloc_or_exit(static_cast<std::size_t>(-1) / 2);
-        },
+    EXPECT_EXIT(testing::run_as_main([] {
+                    dup2(STDERR_FILENO, STDOUT_FILENO);  // the message goes to standard output
+                    alloc_or_exit(static_cast<std::size_t>(-1) / 2);
+                }),
         ::testing::ExitedWithCode(1), "memory allocation error\n\n$");
 }
 
