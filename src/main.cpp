@@ -9,9 +9,9 @@ int main() {
     // A write past the file-size limit then fails with EFBIG, which the
     // database reports, instead of ending the program in the middle of it.
     std::signal(SIGXFSZ, SIG_IGN);
-    harnex::console_backend& terminal = harnex::terminal_start();
-    harnex::con_set_backend(&terminal);
     try {
+        harnex::console_backend& terminal = harnex::terminal_start();
+        harnex::con_set_backend(&terminal);
         int status = harnex::run_program();
         terminal.shutdown();
         return status;

@@ -197,8 +197,9 @@ void con_exit(int status, const char* message) {
 int con_finish(const fatal_exit& end) {
     if (con.backend != nullptr) con.backend->shutdown();
     if (!end.message.empty()) {
-        std::fputs(end.message.c_str(), stdout);
-        std::fflush(stdout);
+        std::FILE* stream = end.to_standard_error ? stderr : stdout;
+        std::fputs(end.message.c_str(), stream);
+        std::fflush(stream);
     }
     return end.status;
 }

@@ -46,12 +46,6 @@ int con_cursor_row();
 int con_cursor_column();
 bool con_cursor_visible();
 
-// The end of the program from inside it. Only main ends the process: the
-// code below it throws this, and main hands it to con_finish.
-struct fatal_exit {
-    int status;
-    std::string message;  // for standard output, once the terminal is back
-};
 
 // Ends the program with the status and the message (null: none) by throwing
 // fatal_exit.

@@ -5,8 +5,17 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace harnex {
+
+// The end of the program from inside it. Only main ends the process: the
+// code below it throws this, and main hands it to con_finish.
+struct fatal_exit {
+    int status;
+    std::string message;  // written once the terminal is back
+    bool to_standard_error = false;  // else to standard output
+};
 
 using cell = std::uint16_t;  // character byte low, attribute byte high
 

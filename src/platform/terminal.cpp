@@ -116,9 +116,9 @@ void add_restore_string(const char* capability) {
     }
 }
 
+// A terminal the program cannot run on: nothing of it was touched yet.
 [[noreturn]] void fail_start(const std::string& message) {
-    std::fputs(message.c_str(), stderr);
-    std::exit(1);
+    throw fatal_exit{1, message, true};
 }
 
 std::int64_t now_ms() {
@@ -330,8 +330,7 @@ void terminal_console::read_input(int timeout_ms) {
             std::int64_t now = now_ms();
             for (ssize_t i = 0; i < got; ++i) decoder_.push(bytes[i], now);
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-            shutdown();
-            std::exit(1);
+            throw fatal_exit{1, ""};
         }
     }
 }
