@@ -15,8 +15,6 @@ namespace {
 
 constexpr int null_modem_pages = 4;
 
-void write_to_main_window(const char* line) { win_puts(main_window, line); }
-
 }  // namespace
 
 int show_null_modem_pages() {

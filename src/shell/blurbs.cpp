@@ -41,8 +41,6 @@ void set_menu_entry(int index, const char* text) {
     entry = text;
 }
 
-void write_to_main_window(const char* line) { win_puts(main_window, line); }
-
 }  // namespace
 
 int load_blurbs() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/windows.h"
 #include "util/files.h"
 #include "util/strings.h"
 
@@ -91,5 +92,7 @@ int show_section(const char* text_file_name, const char* key, line_handler handl
     }
     return 0;
 }
+
+void write_to_main_window(const char* line) { win_puts(main_window, line); }
 
 }  // namespace harnex

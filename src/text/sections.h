@@ -11,4 +11,8 @@ using line_handler = void (*)(const char* line);
 // even if empty), otherwise 0. The key may be given in any case.
 int show_section(const char* text_file_name, const char* key, line_handler handler);
 
+// The line handler for a section that fills the main window: each line as
+// it comes, at the cursor.
+void write_to_main_window(const char* line);
+
 }  // namespace harnex
