@@ -30,16 +30,6 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-device_record blank_record() {
-    device_record record;
-    std::memset(&record, ' ', sizeof record);
-    record.config_end = '\0';
-    for (pin_entry& pin : record.pins) pin.zero = '\0';
-    record.line_end[0] = '\r';
-    record.line_end[1] = '\n';
-    return record;
-}
-
 template <std::size_t width>
 bool set_field(char (&field)[width], std::string_view value, bool upper) {
     if (value.size() > width) return false;

@@ -295,7 +295,7 @@ void record_to_form(const device_record& record) {
 }
 
 void form_to_record(device_record& record) {
-    std::memset(&record, 0, sizeof record);
+    record = blank_record();
     put_text(record.company, form_buffer.company);
     put_text(record.product, form_buffer.product);
     put_text(record.port, form_buffer.port);

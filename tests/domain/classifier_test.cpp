@@ -12,12 +12,7 @@ namespace {
 // A blank record with the given pins set, written as "2F 3T 20N 5t", and the
 // FLOW CTRL field (at most 10 characters, blank-padded).
 device_record make_record(const std::string& pins, const std::string& flow = "") {
-    device_record r;
-    std::memset(&r, ' ', sizeof r);
-    r.config_end = 0;
-    for (pin_entry& p : r.pins) p.zero = 0;
-    r.line_end[0] = '\r';
-    r.line_end[1] = '\n';
+    device_record r = blank_record();
     std::istringstream in(pins);
     std::string item;
     while (in >> item) r.pins[std::stoi(item) - 1].direction = item.back();

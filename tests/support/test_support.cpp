@@ -1,12 +1,11 @@
 #include "support/test_support.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdlib.h>
 
 #include "console/console.h"
 #include "console/windows.h"
 #include "shell/help_topics.h"
+#include "tooling/files.h"
 #include "tooling/index_builder.h"
 
 namespace harnex::testing {
@@ -59,15 +58,11 @@ int character_at(int row, int column) {
 }
 
 void write_file(const std::string& name, std::string_view bytes) {
-    std::ofstream out(name, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(write_whole_file(name, bytes)) << "cannot write " << name;
 }
 
 std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return read_whole_file(path).value_or("");
 }
 
 std::filesystem::path data_path(const std::string& name) {

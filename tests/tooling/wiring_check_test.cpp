@@ -6,38 +6,19 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "domain/classifier.h"
+#include "domain/port_fixture.h"
+#include "support/test_support.h"
 
 namespace harnex {
 namespace {
 
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// "L2-R3 L7-R7" as nets.
-std::vector<net> nets_of(const std::string& text) {
-    std::vector<net> nets;
-    std::istringstream words(text);
-    std::string word;
-    while (words >> word) {
-        net wires;
-        std::istringstream pins(word);
-        std::string pin;
-        while (std::getline(pins, pin, '-')) wires.push_back({pin[0], std::stoi(pin.substr(1))});
-        nets.push_back(wires);
-    }
-    return nets;
-}
+using testing::nets_of;
 
 std::string rules_broken(const cable_check& check) {
     std::set<std::string> names;
@@ -173,7 +154,7 @@ struct expected_exception {
 std::map<std::string, expected_exception> read_exceptions(std::string& error) {
     std::map<std::string, expected_exception> table;
     std::istringstream lines(
-        file_text(std::string(HARNEX_SOURCE_DIR) + "/tests/tooling/wiring_exceptions.txt"));
+        testing::read_file(std::string(HARNEX_SOURCE_DIR) + "/tests/tooling/wiring_exceptions.txt"));
     std::string line;
     while (std::getline(lines, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -193,7 +174,7 @@ std::map<std::string, expected_exception> read_exceptions(std::string& error) {
 TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
     std::vector<wiring_diagram> diagrams;
     std::string error;
-    ASSERT_TRUE(parse_hookup_nets(file_text(std::string(HARNEX_SOURCE_DIR) + "/data/hookup.nets"),
+    ASSERT_TRUE(parse_hookup_nets(testing::read_file(testing::data_path("hookup.nets")),
                                   diagrams, error))
         << error;
     std::map<std::string, expected_exception> expected = read_exceptions(error);
@@ -241,7 +222,7 @@ TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
 TEST(wiring_check_test, xon_xoff_notes_where_nothing_else_paces) {
     std::vector<wiring_diagram> diagrams;
     std::string error;
-    ASSERT_TRUE(parse_hookup_nets(file_text(std::string(HARNEX_SOURCE_DIR) + "/data/hookup.nets"),
+    ASSERT_TRUE(parse_hookup_nets(testing::read_file(testing::data_path("hookup.nets")),
                                   diagrams, error))
         << error;
     std::set<int> needed;
