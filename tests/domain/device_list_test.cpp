@@ -35,22 +35,31 @@ TEST(device_list_test, builds_and_sorts_records) {
 }
 
 TEST(device_list_test, rejects_bad_blocks) {
-    const char* bad[] = {
-        "company: a\nproduct: b\nport: c\ntype: C\n",                          // no expect
-        "company: a\nproduct: b\nport: c\ntype: M\nexpect: C01\npin 2: TD T\n",  // wrong code
-        "company: a\ncompany: b\n",                                            // twice
-        "company: a\npin 26: TD F\n",
-        "company: a\npin 2: XYZQ F\n",
-        "company: a\npin 2: TD X\n",
-        "company: 0123456789012345678901234567890\n",  // 31 characters
-        "colour: red\n",
-        "no colon here\n",
+    struct case_t {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"company: a\nproduct: b\nport: c\ntype: C\n", "device at line 1: missing key expect"},
+        {"\ncompany: a\nproduct: b\nport: c\ntype: M\nexpect: C01\npin 2: TD T\n",
+         "device at line 2: wiring classifies as C06, not C01"},
+        {"company: a\nproduct: b\nport: c\ntype: C\nexpect: none\npin 2: TD F\n",
+         "device at line 1: wiring fits no pin configuration code"},
+        {"company: a\nproduct: b\nport: c\ntype: C\nexpect: none\n",
+         "device at line 1: wiring fits no pin configuration code and has no data pin"},
+        {"company: a\ncompany: b\n", "line 2: key given twice"},
+        {"company: a\npin 26: TD F\n", "line 2: pin number out of range"},
+        {"company: a\npin 2: XYZQ F\n", "line 2: unknown abbreviation"},
+        {"company: a\npin 2: TD X\n", "line 2: direction must be T, F or N"},
+        {"company: 0123456789012345678901234567890\n", "line 1: value too long"},  // 31 characters
+        {"colour: red\n", "line 1: unknown key"},
+        {"# comment\nno colon here\n", "line 2: expected \"key: value\""},
     };
-    for (const char* text : bad) {
+    for (const case_t& c : cases) {
         std::vector<device_record> records;
         std::string error;
-        EXPECT_FALSE(build_device_list(text, records, error)) << text;
-        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(build_device_list(c.text, records, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_TRUE(records.empty()) << c.text;
     }
 }
 
