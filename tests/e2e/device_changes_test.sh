@@ -41,4 +41,3 @@ e2e_expect_exit 0
 cmp -s "$work/database.bak" "$E2E_TMP/before.dat" || e2e_fail "database.bak is not the file as it was"
 [ "$(stat -c %s "$work/database.dat")" = $(($(stat -c %s "$E2E_TMP/before.dat") - 372)) ] ||
     e2e_fail "database.dat did not lose one record"
-echo "deleted on the display, gone from the picker, backup kept"

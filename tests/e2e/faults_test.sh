@@ -177,7 +177,6 @@ for moment in form store; do
             fault "$moment" "$way" && break
             [ "$attempt" != 3 ] || e2e_fail "$way during the $moment: the store was over too soon, three times"
         done
-        echo "$way during the $moment: database whole"
     done
 done
 
@@ -241,4 +240,3 @@ store_reports "Disk error -- reopening file."
 old=$shipped database_whole
 [ "$(stat -c %s "$work/database.dat")" = $(($(stat -c %s "$shipped") + 372)) ] ||
     e2e_fail "the confirmed device was not stored"
-echo "read-only database and folder: messages, normal end"

@@ -156,4 +156,3 @@ for run in first second; do
     esac
     [ "$(md5sum < "$run_work/database.dat")" = "$before" ] || e2e_fail "./run.sh replaced database.dat"
 done
-echo "install: devices kept over installs and starter changes; the companion called"

@@ -63,4 +63,3 @@ for key in 0 F10; do
     e2e_expect_exit 0
     e2e_expect_not "Main Menu"
 done
-echo "shell: start-up, a choice, the exits and a small terminal"

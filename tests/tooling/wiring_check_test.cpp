@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -180,7 +179,6 @@ TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
     std::map<std::string, expected_exception> expected = read_exceptions(error);
     EXPECT_EQ(error, "");
 
-    int entries = 0, without_error = 0, clean = 0;
     for (const table_entry& entry : table_entries()) {
         const wiring_diagram& diagram = diagrams[static_cast<std::size_t>(entry.diagram - 1)];
         const cable_check check =
@@ -188,9 +186,6 @@ TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
         const std::string pair = entry.left + '/' + entry.right;
         char key[8];
         std::snprintf(key, sizeof key, "G%02d", entry.diagram);
-        ++entries;
-        without_error += check.level != verdict::error;
-        clean += check.level == verdict::clean;
         const auto listed = expected.find(pair);
         if (check.level == verdict::clean) {
             EXPECT_TRUE(listed == expected.end())
@@ -198,23 +193,22 @@ TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
             continue;
         }
         const std::string level = check.level == verdict::error ? "error" : "warning";
-        std::cout << key << ' ' << pair << ' ' << level << ':';
+        // What the check finds, for the failure messages only.
+        std::string found = std::string(key) + ' ' + pair + ' ' + level + ':';
         for (const rule_break& b : check.breaks)
-            if (level_of(b.rule) == check.level) std::cout << "  " << describe(b) << ';';
-        std::cout << '\n';
+            if (level_of(b.rule) == check.level) found += "  " + describe(b) + ';';
         if (listed == expected.end()) {
-            ADD_FAILURE() << pair << " in " << key << " is not clean and not an expected exception";
+            ADD_FAILURE() << pair << " in " << key
+                          << " is not clean and not an expected exception: " << found;
             continue;
         }
-        EXPECT_EQ(listed->second.diagram, key) << pair;
-        EXPECT_EQ(listed->second.level, level) << pair;
-        EXPECT_EQ(listed->second.rules, rules_broken(check)) << pair;
+        EXPECT_EQ(listed->second.diagram, key) << found;
+        EXPECT_EQ(listed->second.level, level) << found;
+        EXPECT_EQ(listed->second.rules, rules_broken(check)) << found;
         expected.erase(listed);
     }
     for (const auto& [pair, e] : expected)
         ADD_FAILURE() << pair << " is listed but not in the tables";
-    std::cout << entries << " entries, " << without_error << " without an error, " << clean
-              << " without a warning\n";
 }
 
 // A pair that only XON/XOFF can pace must find a note saying so under its
