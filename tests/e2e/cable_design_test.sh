@@ -36,10 +36,7 @@ record() {
 } > "$work/database.dat"
 
 e2e_start -d "$work" -- "$harnex"
-e2e_wait_for "1.03"
-e2e_send Space                      # the title screen
-e2e_send Space                      # the blurb
-e2e_wait_for "Main Menu"
+e2e_to_main_menu
 
 e2e_type 3
 e2e_wait_for "Select the FIRST device to hook up:"

@@ -37,30 +37,24 @@ fresh_work() {
 # start COMMAND...: starts it in the work folder and goes on to the main menu.
 start() {
     e2e_start -d "$work" -- "$@"
-    e2e_wait_for "1.03"
-    e2e_send Space                      # the title screen
-    e2e_send Space                      # the blurb
-    e2e_wait_for "Main Menu"
+    e2e_to_main_menu
 }
-
-field() { e2e_type "$1"; e2e_send Enter; }
-skip() { for ((i = 0; i < $1; i++)); do e2e_send Enter; done; }
 
 # enter_device: a printer (P06) that sorts before every stored device, up to
 # the question whether it is correct.
 enter_device() {
     e2e_type 2
     e2e_wait_for "ADD A NEW DEVICE"
-    field "Aardvark Test"; field "Fault printer"; field "Serial"
-    skip 2                                    # pin 1
-    field TD; field F                         # pin 2
-    field RD; field T                         # pin 3
-    skip 6                                    # pins 4 to 6
-    field SG; e2e_type N                      # pin 7
+    e2e_field "Aardvark Test"; e2e_field "Fault printer"; e2e_field "Serial"
+    e2e_skip 2                                # pin 1
+    e2e_field TD; e2e_field F                 # pin 2
+    e2e_field RD; e2e_field T                 # pin 3
+    e2e_skip 6                                # pins 4 to 6
+    e2e_field SG; e2e_type N                  # pin 7
     e2e_send C-Right                          # along the row to pin 20
-    field DTR; e2e_type F
+    e2e_field DTR; e2e_type F
     e2e_send C-j
-    field p
+    e2e_field p
     e2e_wait_for "Pin Configuration = P06"
 }
 
@@ -151,7 +145,7 @@ fault() {
     if [ "$moment" = form ]; then
         e2e_type 2
         e2e_wait_for "ADD A NEW DEVICE"
-        field "Aardvark Test"
+        e2e_field "Aardvark Test"
         e2e_type "Half typed"
         e2e_wait_for "Half typed"
         "${action[@]}"
@@ -213,7 +207,7 @@ cmp -s "$work/database.dat" "$shipped" || e2e_fail "the read-only database chang
 # "Hit any key"; a key goes back to the menu and Esc ends the program.
 store_reports() {
     enter_device
-    field y
+    e2e_field y
     e2e_wait_for "$1"
     e2e_expect "Hit any key"
     e2e_send Space

@@ -194,7 +194,6 @@ e2e_resize() {
         e2e_fail "e2e_resize: tmux could not resize to $1x$2"
 }
 
-# e2e_fail MESSAGE: ends the test as failed, showing the pane.
 # e2e_need_built PROGRAM...: fails unless each program (harnex, tools/keyview,
 # ...) is built in $E2E_BUILD.
 e2e_need_built() {
@@ -216,6 +215,24 @@ e2e_copy_data() {
 # program's text files have them.
 e2e_crlf() { sed 's/$/\r/'; }
 
+# e2e_to_main_menu: from a program just started past the title screen and
+# the blurb, each with Space, to the main menu.
+e2e_to_main_menu() {
+    e2e_wait_for "1.03"
+    e2e_send Space
+    e2e_send Space
+    e2e_wait_for "Main Menu"
+}
+
+# e2e_field TEXT: types into the form's current field and goes on to the next.
+e2e_field() { e2e_type "$1"; e2e_send Enter; }
+# e2e_skip N: N times Enter, leaving those fields as they are.
+e2e_skip() {
+    local i
+    for ((i = 0; i < $1; i++)); do e2e_send Enter; done
+}
+
+# e2e_fail MESSAGE: ends the test as failed, showing the pane.
 e2e_fail() {
     echo "FAIL: $*" >&2
     echo "---- pane ----" >&2

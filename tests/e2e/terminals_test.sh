@@ -175,10 +175,7 @@ storm() {
 # over the entry form with its cursor: at 80x25 again both look as before,
 # and still so in a larger terminal.
 e2e_start -d "$work" -- "$harnex"
-e2e_wait_for "1.03"
-e2e_send Space
-e2e_send Space
-e2e_wait_for "Main Menu"
+e2e_to_main_menu
 e2e_type 1
 e2e_wait_for "Please select the device to display:"
 e2e_send Down
