@@ -40,24 +40,6 @@ start() {
     e2e_to_main_menu
 }
 
-# enter_device: a printer (P06) that sorts before every stored device, up to
-# the question whether it is correct.
-enter_device() {
-    e2e_type 2
-    e2e_wait_for "ADD A NEW DEVICE"
-    e2e_field "Aardvark Test"; e2e_field "Fault printer"; e2e_field "Serial"
-    e2e_skip 2                                # pin 1
-    e2e_field TD; e2e_field F                 # pin 2
-    e2e_field RD; e2e_field T                 # pin 3
-    e2e_skip 6                                # pins 4 to 6
-    e2e_field SG; e2e_type N                  # pin 7
-    e2e_send C-Right                          # along the row to pin 20
-    e2e_field DTR; e2e_type F
-    e2e_send C-j
-    e2e_field p
-    e2e_wait_for "Pin Configuration = P06"
-}
-
 # confirm_then COMMAND...: answers y and runs COMMAND as soon as the new
 # database file is being written beside the old one (the watch starts
 # before the answer is sent); fails (status 1) when the store was over
@@ -150,7 +132,7 @@ fault() {
         e2e_wait_for "Half typed"
         "${action[@]}"
     else
-        enter_device
+        e2e_enter_printer "Aardvark Test" "Fault printer"
         confirm_then "${action[@]}" || return 2
     fi
     if [ "${way#close}" = "$way" ]; then
@@ -206,7 +188,7 @@ cmp -s "$work/database.dat" "$shipped" || e2e_fail "the read-only database chang
 # store_reports MESSAGE: a device entered and confirmed gives MESSAGE and
 # "Hit any key"; a key goes back to the menu and Esc ends the program.
 store_reports() {
-    enter_device
+    e2e_enter_printer "Aardvark Test" "Fault printer"
     e2e_field y
     e2e_wait_for "$1"
     e2e_expect "Hit any key"

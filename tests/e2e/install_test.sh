@@ -36,19 +36,7 @@ e2e_start -d / -- "$prefix/bin/harnex"
 e2e_to_main_menu
 cmp -s "$work/database.dat" "$shipped/database.dat" || e2e_fail "database.dat not copied"
 [ -e "$work/blurbs.x" ] || e2e_fail "the data files were not copied"
-e2e_type 2
-e2e_wait_for "ADD A NEW DEVICE"
-e2e_field "Aardvark Install"; e2e_field "Kept printer"; e2e_field "Serial"
-e2e_skip 2                                               # pin 1
-e2e_field TD; e2e_field F                                # pin 2
-e2e_field RD; e2e_field T                                # pin 3
-e2e_skip 6                                               # pins 4 to 6
-e2e_field SG; e2e_type N                                 # pin 7
-e2e_send C-Right                                         # along the row to pin 20
-e2e_field DTR; e2e_type F
-e2e_send C-j
-e2e_field p
-e2e_wait_for "Pin Configuration = P06"
+e2e_enter_printer "Aardvark Install" "Kept printer"
 e2e_field y
 e2e_wait_for "Main Menu"
 e2e_send F10

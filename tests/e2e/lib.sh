@@ -232,6 +232,42 @@ e2e_skip() {
     for ((i = 0; i < $1; i++)); do e2e_send Enter; done
 }
 
+# e2e_enter_printer COMPANY PRODUCT: from the main menu, enters a printer
+# (P06: data on 2 and 3, DTR on 20) up to the question whether it is correct.
+e2e_enter_printer() {
+    e2e_type 2
+    e2e_wait_for "ADD A NEW DEVICE"
+    e2e_field "$1"; e2e_field "$2"; e2e_field "Serial"
+    e2e_skip 2                                # pin 1
+    e2e_field TD; e2e_field F                 # pin 2
+    e2e_field RD; e2e_field T                 # pin 3
+    e2e_skip 6                                # pins 4 to 6
+    e2e_field SG; e2e_type N                  # pin 7
+    e2e_send C-Right                          # along the row to pin 20
+    e2e_field DTR; e2e_type F
+    e2e_send C-j
+    e2e_field p
+    e2e_wait_for "Pin Configuration = P06"
+}
+
+# e2e_record COMPANY PRODUCT PORT CODE FLOW XON NOTE1 [PIN:ABBREVIATION:DIRECTION...]:
+# one 372-byte record on standard output, ACK "NO".
+e2e_record() {
+    local company=$1 product=$2 port=$3 code=$4 flow=$5 xon=$6 note1=$7 pin pin_text name letter
+    shift 7
+    local -a abbreviation direction
+    for pin_text in "$@"; do
+        IFS=: read -r pin name letter <<<"$pin_text"
+        abbreviation[pin]=$name
+        direction[pin]=$letter
+    done
+    printf '%-30.30s%-50.50s%-20.20s%-3.3s\0' "$company" "$product" "$port" "$code"
+    for pin in $(seq 1 25); do
+        printf '%-4.4s%-1.1s\0' "${abbreviation[pin]}" "${direction[pin]}"
+    done
+    printf '%-10.10s%-3.3s%-3.3s%-50.50s%-50.50s\r\n' "$flow" "$xon" "NO" "$note1" ""
+}
+
 # e2e_fail MESSAGE: ends the test as failed, showing the pane.
 e2e_fail() {
     echo "FAIL: $*" >&2
