@@ -250,6 +250,21 @@ e2e_enter_printer() {
     e2e_wait_for "Pin Configuration = P06"
 }
 
+# e2e_type_computer_pins: from pin 1 of the form, the pins of a C04
+# computer (TD, RD, RTS, CTS, SG, DTR) with their directions in lower case,
+# up to pin 20's direction.
+e2e_type_computer_pins() {
+    e2e_skip 2                                # pin 1
+    e2e_field TD; e2e_field f                 # pin 2
+    e2e_field RD; e2e_field t                 # pin 3
+    e2e_field RTS; e2e_field f                # pin 4
+    e2e_field CTS; e2e_field t                # pin 5
+    e2e_skip 2                                # pin 6
+    e2e_type SG; e2e_send Enter; e2e_type n   # pin 7
+    e2e_send C-Right                          # along the row to pin 20
+    e2e_field DTR; e2e_type t
+}
+
 # e2e_record COMPANY PRODUCT PORT CODE FLOW XON NOTE1 [PIN:ABBREVIATION:DIRECTION...]:
 # one 372-byte record on standard output, ACK "NO".
 e2e_record() {

@@ -21,15 +21,7 @@ e2e_field "Café€ Müller"
 e2e_wait_for "Café Müller"
 e2e_field "Kasse 2"
 e2e_field "Serial 1"
-e2e_skip 2                                # pin 1
-e2e_field TD; e2e_field f                 # pin 2
-e2e_field RD; e2e_field t                 # pin 3
-e2e_field RTS; e2e_field f                # pin 4
-e2e_field CTS; e2e_field t                # pin 5
-e2e_skip 2                                # pin 6
-e2e_type SG; e2e_send Enter; e2e_type n   # pin 7
-e2e_send C-Right                          # along the row to pin 20
-e2e_field DTR; e2e_type t
+e2e_type_computer_pins
 e2e_send C-j
 e2e_wait_for "Direction: T"
 e2e_field c
