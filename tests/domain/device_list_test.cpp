@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "support/shipped_data.h"
 #include "support/test_support.h"
 
 namespace harnex {
@@ -66,11 +67,8 @@ TEST(device_list_test, rejects_bad_blocks) {
 // The committed database.dat is what its source gives, and the starter set
 // reaches every configuration code.
 TEST(device_list_test, shipped_database_is_fresh_and_complete) {
-    std::vector<device_record> records;
-    std::string error;
-    ASSERT_TRUE(build_device_list(testing::read_file(testing::data_path("devices.txt")), records,
-                                  error))
-        << error;
+    const std::vector<device_record> records = testing::starter_devices();
+    ASSERT_FALSE(records.empty());
     EXPECT_EQ(testing::read_file(testing::data_path("database.dat")), encode_device_list(records))
         << "data/database.dat is stale: run build/tools/make_database data/devices.txt "
            "data/database.dat";
@@ -131,11 +129,8 @@ TEST(device_list_test, shipped_database_holds_the_textbook_ports) {
         {"ASCII terminal, full handshake",
          "1 PG N, 2 TD F, 3 RD T, 4 RTS F, 5 CTS T, 6 DSR T, 7 SG N, 8 DCD T, 20 DTR F", "", "YES"},
     };
-    std::vector<device_record> records;
-    std::string error;
-    ASSERT_TRUE(build_device_list(testing::read_file(testing::data_path("devices.txt")), records,
-                                  error))
-        << error;
+    const std::vector<device_record> records = testing::starter_devices();
+    ASSERT_FALSE(records.empty());
     for (const port& expected : ports) {
         const device_record* found = nullptr;
         for (const device_record& record : records)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/shipped_data.h"
 #include "support/test_support.h"
 #include "tooling/files.h"
 #include "tooling/index_builder.h"
@@ -157,10 +158,10 @@ TEST(hookup_drawing_test, right_pins_line_up_under_their_label) {
 }
 
 TEST(hookup_drawing_test, generated_files_are_fresh) {
-    std::vector<wiring_diagram> diagrams;
-    std::string error;
-    ASSERT_TRUE(parse_hookup_nets(source_file("hookup.nets"), diagrams, error)) << error;
+    const std::vector<wiring_diagram> diagrams = testing::shipped_diagrams();
+    ASSERT_FALSE(diagrams.empty());
     const std::string text = hookup_text(diagrams);
+    std::string error;
     std::vector<index_entry> entries;
     ASSERT_TRUE(find_sections(text, entries, error)) << error;
     EXPECT_TRUE(text == source_file("hookup.txt"))

@@ -12,6 +12,7 @@
 
 #include "domain/classifier.h"
 #include "domain/port_fixture.h"
+#include "support/shipped_data.h"
 #include "support/test_support.h"
 
 namespace harnex {
@@ -171,11 +172,9 @@ std::map<std::string, expected_exception> read_exceptions(std::string& error) {
 }
 
 TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
-    std::vector<wiring_diagram> diagrams;
+    const std::vector<wiring_diagram> diagrams = testing::shipped_diagrams();
+    ASSERT_EQ(diagrams.size(), 73u);
     std::string error;
-    ASSERT_TRUE(parse_hookup_nets(testing::read_file(testing::data_path("hookup.nets")),
-                                  diagrams, error))
-        << error;
     std::map<std::string, expected_exception> expected = read_exceptions(error);
     EXPECT_EQ(error, "");
 
@@ -214,11 +213,8 @@ TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
 // A pair that only XON/XOFF can pace must find a note saying so under its
 // diagram, and a note is there only for such a pair.
 TEST(wiring_check_test, xon_xoff_notes_where_nothing_else_paces) {
-    std::vector<wiring_diagram> diagrams;
-    std::string error;
-    ASSERT_TRUE(parse_hookup_nets(testing::read_file(testing::data_path("hookup.nets")),
-                                  diagrams, error))
-        << error;
+    const std::vector<wiring_diagram> diagrams = testing::shipped_diagrams();
+    ASSERT_EQ(diagrams.size(), 73u);
     std::set<int> needed;
     for (const table_entry& entry : table_entries()) {
         const wiring_diagram& diagram = diagrams[static_cast<std::size_t>(entry.diagram - 1)];
