@@ -133,9 +133,7 @@ bool finish_block(device_block& block, bool accept_uncoded, std::string& problem
             problem = std::string("missing key ") + required;
             return false;
         }
-    bool computer_side = block.type == 'C' || block.type == 'M';
-    const std::string code = computer_side ? classify_computer_config(block.record)
-                                           : classify_peripheral_config(block.record);
+    const std::string code = classify_for_type(block.type, block.record);
     if (code == "call" && block.expect == no_code) {
         if (!has_data_pin(block.record)) {
             problem = "wiring fits no pin configuration code and has no data pin";
@@ -232,8 +230,8 @@ void write_key(std::string& text, const char* key, const char (&field)[width]) {
 // what its record says.
 char type_of(const device_record& record) {
     const char family = record.pin_config[0];
-    if (family == 'C' || family == 'M') return 'C';
-    if (family == 'P' || family == 'T') return 'P';
+    if (is_computer_side(family)) return 'C';
+    if (is_peripheral_side(family)) return 'P';
     const int flow = flow_control_pin(record);
     return flow >= 1 && flow <= pin_count && pin_direction(record, flow) == 'F' ? 'P' : 'C';
 }

@@ -337,9 +337,7 @@ int fill_in_form(const std::function<void(const device_record&)>& store) {
 
         device_record record;
         form_to_record(record);
-        bool computer_side = device_type[0] == 'C' || device_type[0] == 'M';
-        const char* code = computer_side ? classify_computer_config(record)
-                                         : classify_peripheral_config(record);
+        const char* code = classify_for_type(device_type[0], record);
         if (std::strcmp(code, "call") == 0) {
             explain_call();
             if (has_data_pin(record) && uncoded_wanted()) {

@@ -127,5 +127,13 @@ TEST(classifier_test, flow_control_field_is_read_by_its_width) {
     EXPECT_EQ(flow_control_pin(make_record("", "  -12abc")), -12);
 }
 
+// Computers and modems take the computer-side classifier, printers and
+// terminals the peripheral-side one.
+TEST(classifier_test, the_type_letter_picks_the_classifier) {
+    const device_record record = make_record("2T 8F");
+    for (char type : {'C', 'M'}) EXPECT_STREQ(classify_for_type(type, record), "C10") << type;
+    for (char type : {'P', 'T'}) EXPECT_STREQ(classify_for_type(type, record), "P14") << type;
+}
+
 }  // namespace
 }  // namespace harnex
