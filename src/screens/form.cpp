@@ -310,8 +310,6 @@ void form_to_record(device_record& record) {
     put_text(record.ack, form_buffer.ack);
     put_text(record.note1, form_buffer.note1);
     put_text(record.note2, form_buffer.note2);
-    record.line_end[0] = '\r';
-    record.line_end[1] = '\n';
 }
 
 namespace {
