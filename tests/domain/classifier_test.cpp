@@ -78,17 +78,17 @@ TEST(classifier_test, computer_edge_cases) {
     expect_cases(classify_computer_config, {
         {"", "", "call"},                              // neither group
         {"2F 3F 4F 20T", "", "C04"},                   // 2F 3F is group A
-        {"1T 2T 3F 4F 6T 7F 8T 20T 11T", "", "C16"},   // rule 1 wins over the groups
+        {"1T 2T 3F 4F 6T 7F 8T 20T 11T", "", "C16"},   // C16's pins win over the groups
         {"2F 4F 20F 5N 8N", "", "C11"},                // N is not blank
         {"2t 3f", "", "call"},                         // lower case is neither T nor F
         {"2F 4f 20F", "", "call"},
-        {"2T 20T 4T", "", "call"},                     // rule 14
+        {"2T 20T 4T", "", "call"},                     // DTR in, RTS in, nothing else
         {"2T 20T 4T 11T", "", "C02"},
         {"2T 20T 4T 19T", "", "C09"},
         {"2T 20T 4T 5N", "", "C14"},
-        {"2T 4T", "", "call"},                         // rule 15
-        {"2T 5T 8N", "", "call"},                      // rule 20
-        {"2F 4N 20F", "", "call"},                     // rule 8
+        {"2T 4T", "", "call"},                         // group B, RTS in without DTR
+        {"2T 5T 8N", "", "call"},                      // group B, no code fits
+        {"2F 4N 20F", "", "call"},                     // group A, no code fits
     });
     // FLOW CTRL does not matter on the computer side.
     EXPECT_STREQ(classify_computer_config(make_record("2F 4F 20F", "19")), "C08");
