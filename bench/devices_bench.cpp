@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "console/console.h"
 #include "platform/headless.h"
 #include "console/windows.h"
+#include "tooling/files.h"
 
 namespace {
 
@@ -32,16 +32,11 @@ using namespace harnex;
 using clock_type = std::chrono::steady_clock;
 
 device_record make_record(const std::string& company) {
-    device_record record;
-    std::memset(&record, ' ', sizeof record);
+    device_record record = blank_record();
     std::memcpy(record.company, company.data(), std::min(company.size(), sizeof record.company));
     std::memcpy(record.product, "Model", 5);
     std::memcpy(record.port, "COM1", 4);
     std::memcpy(record.pin_config, "C04", 3);
-    record.config_end = '\0';
-    for (pin_entry& pin : record.pins) pin.zero = '\0';
-    record.line_end[0] = '\r';
-    record.line_end[1] = '\n';
     return record;
 }
 
@@ -58,8 +53,7 @@ std::string database_bytes(int count) {
 }
 
 void write_bytes(const char* name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!write_whole_file(name, bytes)) std::abort();
 }
 
 // The floor: database.dat copied to another file and flushed to the disk.

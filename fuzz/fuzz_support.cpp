@@ -13,6 +13,7 @@
 #include "console/windows.h"
 #include "shell/help_topics.h"
 #include "support/program_state.h"
+#include "tooling/files.h"
 
 namespace harnex::fuzz {
 
@@ -48,10 +49,7 @@ void write_file(const char* name, std::string_view bytes) {
     // A new file rather than a truncated one: the file system flushes a
     // truncated file on close, which would slow every run down.
     unlink(name);
-    std::FILE* file = std::fopen(name, "wb");
-    if (file == nullptr) std::abort();
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
-    if (std::fclose(file) != 0) std::abort();
+    if (!write_whole_file(name, bytes)) std::abort();
 }
 
 std::string_view as_text(const std::uint8_t* data, std::size_t size) {

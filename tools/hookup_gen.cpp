@@ -1,45 +1,25 @@
 // Generates data/hookup.txt and its index data/hookup.x from the wiring
 // source data/hookup.nets. Usage: hookup_gen [repository folder]
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "domain/hookup_drawing.h"
+#include "tooling/files.h"
 #include "tooling/hookup_text.h"
 #include "tooling/index_builder.h"
 
-namespace {
-
-bool read_file(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    bytes = text.str();
-    return true;
-}
-
-bool write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();  // what is still buffered can fail only here
-    return !out.fail();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     const std::string data = std::string(argc > 1 ? argv[1] : ".") + "/data/";
-    std::string source;
-    if (!read_file(data + "hookup.nets", source)) {
+    const std::optional<std::string> source = harnex::read_whole_file(data + "hookup.nets");
+    if (!source) {
         std::cerr << "hookup_gen: cannot read " << data << "hookup.nets\n";
         return 1;
     }
     const harnex::result<std::vector<harnex::wiring_diagram>> diagrams =
-        harnex::parse_hookup_nets(source);
+        harnex::parse_hookup_nets(*source);
     if (!diagrams) {
         std::cerr << "hookup_gen: hookup.nets " << diagrams.error() << '\n';
         return 1;
@@ -59,8 +39,8 @@ int main(int argc, char** argv) {
         std::cerr << "hookup_gen: " << entries.error() << '\n';
         return 1;
     }
-    if (!write_file(data + "hookup.txt", text) ||
-        !write_file(data + "hookup.x", harnex::encode_index(*entries))) {
+    if (!harnex::write_whole_file(data + "hookup.txt", text) ||
+        !harnex::write_whole_file(data + "hookup.x", harnex::encode_index(*entries))) {
         std::cerr << "hookup_gen: cannot write into " << data << '\n';
         return 1;
     }

@@ -14,9 +14,9 @@
 // device's ground is.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,28 +27,13 @@
 #include "domain/cable_plan.h"
 #include "domain/hookup_drawing.h"
 #include "domain/pair_check.h"
-#include "tooling/wiring_check.h"
 #include "domain/device_list.h"
+#include "tooling/files.h"
+#include "tooling/wiring_check.h"
 
 namespace {
 
 using namespace harnex;
-
-bool read_file(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    bytes = text.str();
-    return true;
-}
-
-bool write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
-}
 
 // Pairs whose textbook cable their diagram must be: a PC's DB25 port with
 // the dial-up modem (straight through), and two PCs (the full null modem).
@@ -245,18 +230,18 @@ std::string nets_line(int number, const std::vector<net>& nets) {
 
 int main(int argc, char** argv) {
     const std::string root = std::string(argc > 1 ? argv[1] : ".") + "/";
-    std::string source, devices_text;
-    if (!read_file(root + "data/hookup.nets", source) ||
-        !read_file(root + "data/devices.txt", devices_text)) {
+    const std::optional<std::string> source = read_whole_file(root + "data/hookup.nets");
+    const std::optional<std::string> devices_text = read_whole_file(root + "data/devices.txt");
+    if (!source || !devices_text) {
         std::cerr << "hookup_tune: cannot read data/hookup.nets or data/devices.txt\n";
         return 1;
     }
-    result<std::vector<wiring_diagram>> parsed = parse_hookup_nets(source);
+    result<std::vector<wiring_diagram>> parsed = parse_hookup_nets(*source);
     if (!parsed) {
         std::cerr << "hookup_tune: " << parsed.error() << '\n';
         return 1;
     }
-    const result<std::vector<device_record>> built = build_device_list(devices_text);
+    const result<std::vector<device_record>> built = build_device_list(*devices_text);
     if (!built) {
         std::cerr << "hookup_tune: " << built.error() << '\n';
         return 1;
@@ -317,7 +302,7 @@ int main(int argc, char** argv) {
 
     // hookup.nets: its comment header, then each diagram's wiring and notes.
     std::string text;
-    std::istringstream lines(source);
+    std::istringstream lines(*source);
     for (std::string line; std::getline(lines, line) && (line.empty() || line[0] == '#');)
         text += line + '\n';
     for (const wiring_diagram& diagram : diagrams) {
@@ -326,13 +311,12 @@ int main(int argc, char** argv) {
             text += nets_line(diagram.number, {}) + " note " + note + '\n';
     }
     std::string table;
-    std::string old_table;
-    read_file(root + "tests/tooling/wiring_exceptions.txt", old_table);
-    std::istringstream old_lines(old_table);
+    std::istringstream old_lines(
+        read_whole_file(root + "tests/tooling/wiring_exceptions.txt").value_or(""));
     for (std::string line; std::getline(old_lines, line) && (line.empty() || line[0] == '#');)
         table += line + '\n';
-    if (!write_file(root + "data/hookup.nets", text) ||
-        !write_file(root + "tests/tooling/wiring_exceptions.txt", table + exceptions)) {
+    if (!write_whole_file(root + "data/hookup.nets", text) ||
+        !write_whole_file(root + "tests/tooling/wiring_exceptions.txt", table + exceptions)) {
         std::cerr << "hookup_tune: cannot write the results\n";
         return 1;
     }

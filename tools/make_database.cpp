@@ -6,36 +6,31 @@
 // documents the keys). Every device's wiring is classified, and the tool
 // fails when a device does not classify as the code it expects, so the
 // stored codes are always what the program itself would compute.
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "domain/device_list.h"
+#include "tooling/files.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: make_database DEVICES.TXT DATABASE.DAT\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = harnex::read_whole_file(argv[1]);
+    if (!text) {
         std::cerr << "make_database: cannot read " << argv[1] << "\n";
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     const harnex::result<std::vector<harnex::device_record>> records =
-        harnex::build_device_list(text.str());
+        harnex::build_device_list(*text);
     if (!records) {
         std::cerr << "make_database: " << argv[1] << ": " << records.error() << "\n";
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out << harnex::encode_device_list(*records);
-    if (!out.flush()) {
+    if (!harnex::write_whole_file(argv[2], harnex::encode_device_list(*records))) {
         std::cerr << "make_database: cannot write " << argv[2] << "\n";
         return 1;
     }

@@ -18,13 +18,12 @@
 //
 // Each index entry is a length byte, the key, and the offset as four bytes,
 // least significant first; entries follow in the order of the text.
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tooling/files.h"
 #include "tooling/index_builder.h"
 
 namespace {
@@ -46,24 +45,18 @@ int main(int argc, char** argv) {
     std::string text_name = argv[1];
     std::string index_name = argc == 3 ? argv[2] : default_index_name(text_name);
 
-    std::ifstream in(text_name, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = harnex::read_whole_file(text_name);
+    if (!text) {
         std::cerr << "make_index: cannot read " << text_name << "\n";
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
 
-    const harnex::result<std::vector<harnex::index_entry>> entries =
-        harnex::find_sections(text.str());
+    const harnex::result<std::vector<harnex::index_entry>> entries = harnex::find_sections(*text);
     if (!entries) {
         std::cerr << "make_index: " << text_name << ": " << entries.error() << "\n";
         return 1;
     }
-    std::ofstream out(index_name, std::ios::binary | std::ios::trunc);
-    std::string bytes = harnex::encode_index(*entries);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
+    if (!harnex::write_whole_file(index_name, harnex::encode_index(*entries))) {
         std::cerr << "make_index: cannot write " << index_name << "\n";
         return 1;
     }

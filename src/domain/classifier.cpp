@@ -102,4 +102,9 @@ const char* classify_peripheral_config(const device_record& r) {
     return "call";
 }
 
+const char* classify_for_type(char type, const device_record& record) {
+    return is_computer_side(type) ? classify_computer_config(record)
+                                  : classify_peripheral_config(record);
+}
+
 }  // namespace harnex

@@ -30,16 +30,6 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-device_record blank_record() {
-    device_record record;
-    std::memset(&record, ' ', sizeof record);
-    record.config_end = '\0';
-    for (pin_entry& pin : record.pins) pin.zero = '\0';
-    record.line_end[0] = '\r';
-    record.line_end[1] = '\n';
-    return record;
-}
-
 template <std::size_t width>
 bool set_field(char (&field)[width], std::string_view value, bool upper) {
     if (value.size() > width) return false;
@@ -132,9 +122,7 @@ result<> finish_block(device_block& block, bool accept_uncoded) {
             block.seen_keys.end()) {
             return error_text{std::string("missing key ") + required};
         }
-    bool computer_side = block.type == 'C' || block.type == 'M';
-    const std::string code = computer_side ? classify_computer_config(block.record)
-                                           : classify_peripheral_config(block.record);
+    const std::string code = classify_for_type(block.type, block.record);
     if (code == "call" && block.expect == no_code) {
         if (!has_data_pin(block.record)) {
             return error_text{"wiring fits no pin configuration code and has no data pin"};
@@ -227,8 +215,8 @@ void write_key(std::string& text, const char* key, const char (&field)[width]) {
 // what its record says.
 char type_of(const device_record& record) {
     const char family = record.pin_config[0];
-    if (family == 'C' || family == 'M') return 'C';
-    if (family == 'P' || family == 'T') return 'P';
+    if (is_computer_side(family)) return 'C';
+    if (is_peripheral_side(family)) return 'P';
     const int flow = flow_control_pin(record);
     return flow >= 1 && flow <= pin_count && pin_direction(record, flow) == 'F' ? 'P' : 'C';
 }

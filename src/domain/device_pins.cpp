@@ -62,8 +62,8 @@ device_pins read_device_pins(const device_record& record) {
     const char family = record.pin_config[0];
     const int flow = flow_control_pin(record);
     const bool flow_is_output = flow >= 1 && flow <= pin_count && device.is_handshake_output(flow);
-    device.peripheral = family == 'P' || family == 'T' ||
-                        (family != 'C' && family != 'M' && flow_is_output);
+    device.peripheral =
+        is_peripheral_side(family) || (!is_computer_side(family) && flow_is_output);
     if (device.peripheral && flow_is_output) device.busy_pin = flow;
     const std::string xon = trimmed(record.xon, sizeof record.xon);
     device.sends_xon = xon == "YES";

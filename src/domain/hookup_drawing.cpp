@@ -93,6 +93,17 @@ constexpr std::size_t left_bracket = 4;
 constexpr std::size_t right_bracket = 26;
 constexpr std::size_t right_number = 29;
 
+// The bracket that gathers one side's pins of a net, on the net's row-th
+// line: a plain wire for a single pin, else a corner on the first and last
+// lines (a tee on the first when the net goes across) and tees between.
+char bracket_at(std::size_t row, std::size_t pins, bool across, char first, char last,
+                char between) {
+    if (pins == 1) return horizontal;
+    if (row == 0) return across ? tee_down : first;
+    if (row + 1 == pins) return last;
+    return between;
+}
+
 void draw_net(const net& wires, std::vector<std::string>& lines) {
     std::vector<int> left, right;
     for (const pin_ref& p : wires) (p.side == 'L' ? left : right).push_back(p.pin);
@@ -105,15 +116,7 @@ void draw_net(const net& wires, std::vector<std::string>& lines) {
             std::snprintf(number, sizeof number, "%2d", left[row]);
             line.replace(0, 2, number);
             line[3] = horizontal;
-            char& bracket = line[left_bracket];
-            if (left.size() == 1)
-                bracket = horizontal;
-            else if (row == 0)
-                bracket = across ? tee_down : down_left;
-            else if (row + 1 == left.size())
-                bracket = up_left;
-            else
-                bracket = tee_left;
+            line[left_bracket] = bracket_at(row, left.size(), across, down_left, up_left, tee_left);
         }
         if (row == 0 && across)
             std::fill(line.begin() + left_bracket + 1, line.begin() + right_bracket, horizontal);
@@ -122,15 +125,8 @@ void draw_net(const net& wires, std::vector<std::string>& lines) {
             std::snprintf(number, sizeof number, "%d", right[row]);
             line.replace(right_number, std::string_view(number).size(), number);
             line[right_bracket + 1] = horizontal;
-            char& bracket = line[right_bracket];
-            if (right.size() == 1)
-                bracket = horizontal;
-            else if (row == 0)
-                bracket = across ? tee_down : down_right;
-            else if (row + 1 == right.size())
-                bracket = up_right;
-            else
-                bracket = tee_right;
+            line[right_bracket] =
+                bracket_at(row, right.size(), across, down_right, up_right, tee_right);
         }
         line.erase(line.find_last_not_of(' ') + 1);
         lines.push_back(line);

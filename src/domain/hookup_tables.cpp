@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "domain/classifier.h"
+
 namespace harnex {
 
 // Row: the computer side; column: the peripheral side.
@@ -64,8 +66,6 @@ int code_index(const char* code) {
 }
 
 int code_bound(const char* code) { return code[0] == 'C' ? computer_codes : peripheral_codes; }
-bool computer_side(char letter) { return letter == 'C' || letter == 'M'; }
-bool peripheral_side(char letter) { return letter == 'P' || letter == 'T'; }
 
 }  // namespace
 
@@ -79,13 +79,13 @@ hookup_lookup look_up_diagram(const char* first_code, const char* second_code) {
     const auto column = static_cast<std::size_t>(second);
     const char first_letter = first_code[0];
     const char second_letter = second_code[0];
-    if (computer_side(first_letter) && peripheral_side(second_letter))
+    if (is_computer_side(first_letter) && is_peripheral_side(second_letter))
         return {lookup_outcome::diagram, hookup_table_cp[row][column], false};
-    if (peripheral_side(first_letter) && computer_side(second_letter))
+    if (is_peripheral_side(first_letter) && is_computer_side(second_letter))
         return {lookup_outcome::diagram, hookup_table_cp[column][row], true};
-    if (peripheral_side(first_letter) && peripheral_side(second_letter))
+    if (is_peripheral_side(first_letter) && is_peripheral_side(second_letter))
         return {lookup_outcome::two_peripherals};
-    if (computer_side(first_letter) && computer_side(second_letter)) {
+    if (is_computer_side(first_letter) && is_computer_side(second_letter)) {
         const int diagram = hookup_table_cc[row][column];
         if (diagram == 0) return {lookup_outcome::too_few_signals};
         return {lookup_outcome::diagram, diagram, false};

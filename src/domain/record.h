@@ -53,6 +53,18 @@ inline char pin_direction(const device_record& record, int pin) {
     return record.pins[pin - 1].direction;
 }
 
+// A record as this system writes a new one: every text field blank, the
+// zero bytes after the code and each pin, and the CR LF line end.
+inline device_record blank_record() {
+    device_record record;
+    std::memset(&record, ' ', sizeof record);
+    record.config_end = '\0';
+    for (pin_entry& pin : record.pins) pin.zero = '\0';
+    record.line_end[0] = '\r';
+    record.line_end[1] = '\n';
+    return record;
+}
+
 // A fixed-width field as a NUL-terminated text: the field's bytes, cut at
 // the first zero byte.
 template <std::size_t width>

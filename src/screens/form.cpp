@@ -295,7 +295,7 @@ void record_to_form(const device_record& record) {
 }
 
 void form_to_record(device_record& record) {
-    std::memset(&record, 0, sizeof record);
+    record = blank_record();
     put_text(record.company, form_buffer.company);
     put_text(record.product, form_buffer.product);
     put_text(record.port, form_buffer.port);
@@ -310,8 +310,6 @@ void form_to_record(device_record& record) {
     put_text(record.ack, form_buffer.ack);
     put_text(record.note1, form_buffer.note1);
     put_text(record.note2, form_buffer.note2);
-    record.line_end[0] = '\r';
-    record.line_end[1] = '\n';
 }
 
 namespace {
@@ -337,9 +335,7 @@ int fill_in_form(const std::function<void(const device_record&)>& store) {
 
         device_record record;
         form_to_record(record);
-        bool computer_side = device_type[0] == 'C' || device_type[0] == 'M';
-        const char* code = computer_side ? classify_computer_config(record)
-                                         : classify_peripheral_config(record);
+        const char* code = classify_for_type(device_type[0], record);
         if (std::strcmp(code, "call") == 0) {
             explain_call();
             if (has_data_pin(record) && uncoded_wanted()) {

@@ -52,8 +52,7 @@ struct code_letters {
 // the rules exactly.
 void run_classifier(const char* (*classify)(const device_record&), const std::vector<int>& pins,
                     bool peripheral, std::array<code_letters, 17>& seen) {
-    device_record record;
-    std::memset(&record, ' ', sizeof record);
+    device_record record = blank_record();
     std::vector<unsigned> digit(pins.size());
     const int flows = peripheral ? static_cast<int>(std::size(flow_values)) : 1;
     for (int f = 0; f < flows; ++f) {

@@ -9,7 +9,7 @@
 #include "domain/cable_plan.h"
 #include "domain/pair_check.h"
 #include "domain/port_fixture.h"
-#include "domain/device_list.h"
+#include "support/shipped_data.h"
 
 namespace harnex {
 namespace {
@@ -66,10 +66,8 @@ std::vector<device_record> textbook_ports() {
 }
 
 TEST(cable_maker_test, every_pair_of_starter_devices_gets_a_right_cable) {
-    result<std::vector<device_record>> built =
-        build_device_list(read_file(data_path("devices.txt")));
-    ASSERT_TRUE(built) << built.error();
-    const std::vector<device_record> devices = std::move(*built);
+    const std::vector<device_record> devices = testing::starter_devices();
+    ASSERT_FALSE(devices.empty());
     // Most pairs can be cabled: two printers are the commonest refusal.
     const int cabled = check_every_pair(devices);
     EXPECT_GT(cabled, static_cast<int>(devices.size() * devices.size()) / 2);

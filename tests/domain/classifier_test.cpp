@@ -12,12 +12,7 @@ namespace {
 // A blank record with the given pins set, written as "2F 3T 20N 5t", and the
 // FLOW CTRL field (at most 10 characters, blank-padded).
 device_record make_record(const std::string& pins, const std::string& flow = "") {
-    device_record r;
-    std::memset(&r, ' ', sizeof r);
-    r.config_end = 0;
-    for (pin_entry& p : r.pins) p.zero = 0;
-    r.line_end[0] = '\r';
-    r.line_end[1] = '\n';
+    device_record r = blank_record();
     std::istringstream in(pins);
     std::string item;
     while (in >> item) r.pins[std::stoi(item) - 1].direction = item.back();
@@ -83,17 +78,17 @@ TEST(classifier_test, computer_edge_cases) {
     expect_cases(classify_computer_config, {
         {"", "", "call"},                              // neither group
         {"2F 3F 4F 20T", "", "C04"},                   // 2F 3F is group A
-        {"1T 2T 3F 4F 6T 7F 8T 20T 11T", "", "C16"},   // rule 1 wins over the groups
+        {"1T 2T 3F 4F 6T 7F 8T 20T 11T", "", "C16"},   // C16's pins win over the groups
         {"2F 4F 20F 5N 8N", "", "C11"},                // N is not blank
         {"2t 3f", "", "call"},                         // lower case is neither T nor F
         {"2F 4f 20F", "", "call"},
-        {"2T 20T 4T", "", "call"},                     // rule 14
+        {"2T 20T 4T", "", "call"},                     // DTR in, RTS in, nothing else
         {"2T 20T 4T 11T", "", "C02"},
         {"2T 20T 4T 19T", "", "C09"},
         {"2T 20T 4T 5N", "", "C14"},
-        {"2T 4T", "", "call"},                         // rule 15
-        {"2T 5T 8N", "", "call"},                      // rule 20
-        {"2F 4N 20F", "", "call"},                     // rule 8
+        {"2T 4T", "", "call"},                         // group B, RTS in without DTR
+        {"2T 5T 8N", "", "call"},                      // group B, no code fits
+        {"2F 4N 20F", "", "call"},                     // group A, no code fits
     });
     // FLOW CTRL does not matter on the computer side.
     EXPECT_STREQ(classify_computer_config(make_record("2F 4F 20F", "19")), "C08");
@@ -130,6 +125,14 @@ TEST(classifier_test, flow_control_field_is_read_by_its_width) {
     EXPECT_EQ(flow_control_pin(r), static_cast<short>(1234567890));
     EXPECT_EQ(flow_control_pin(make_record("", "")), 0);
     EXPECT_EQ(flow_control_pin(make_record("", "  -12abc")), -12);
+}
+
+// Computers and modems take the computer-side classifier, printers and
+// terminals the peripheral-side one.
+TEST(classifier_test, the_type_letter_picks_the_classifier) {
+    const device_record record = make_record("2T 8F");
+    for (char type : {'C', 'M'}) EXPECT_STREQ(classify_for_type(type, record), "C10") << type;
+    for (char type : {'P', 'T'}) EXPECT_STREQ(classify_for_type(type, record), "P14") << type;
 }
 
 }  // namespace

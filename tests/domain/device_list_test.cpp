@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "support/shipped_data.h"
 #include "support/test_support.h"
 
 namespace harnex {
@@ -35,31 +36,37 @@ TEST(device_list_test, builds_and_sorts_records) {
 }
 
 TEST(device_list_test, rejects_bad_blocks) {
-    const char* bad[] = {
-        "company: a\nproduct: b\nport: c\ntype: C\n",                          // no expect
-        "company: a\nproduct: b\nport: c\ntype: M\nexpect: C01\npin 2: TD T\n",  // wrong code
-        "company: a\ncompany: b\n",                                            // twice
-        "company: a\npin 26: TD F\n",
-        "company: a\npin 2: XYZQ F\n",
-        "company: a\npin 2: TD X\n",
-        "company: 0123456789012345678901234567890\n",  // 31 characters
-        "colour: red\n",
-        "no colon here\n",
+    struct case_t {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"company: a\nproduct: b\nport: c\ntype: C\n", "device at line 1: missing key expect"},
+        {"\ncompany: a\nproduct: b\nport: c\ntype: M\nexpect: C01\npin 2: TD T\n",
+         "device at line 2: wiring classifies as C06, not C01"},
+        {"company: a\nproduct: b\nport: c\ntype: C\nexpect: none\npin 2: TD F\n",
+         "device at line 1: wiring fits no pin configuration code"},
+        {"company: a\nproduct: b\nport: c\ntype: C\nexpect: none\n",
+         "device at line 1: wiring fits no pin configuration code and has no data pin"},
+        {"company: a\ncompany: b\n", "line 2: key given twice"},
+        {"company: a\npin 26: TD F\n", "line 2: pin number out of range"},
+        {"company: a\npin 2: XYZQ F\n", "line 2: unknown abbreviation"},
+        {"company: a\npin 2: TD X\n", "line 2: direction must be T, F or N"},
+        {"company: 0123456789012345678901234567890\n", "line 1: value too long"},  // 31 characters
+        {"colour: red\n", "line 1: unknown key"},
+        {"# comment\nno colon here\n", "line 2: expected \"key: value\""},
     };
-    for (const char* text : bad) {
-        const result<std::vector<device_record>> records = build_device_list(text);
-        EXPECT_FALSE(records) << text;
-        EXPECT_FALSE(records.error().empty());
+    for (const case_t& c : cases) {
+        const result<std::vector<device_record>> records = build_device_list(c.text);
+        EXPECT_FALSE(records) << c.text;
+        EXPECT_EQ(records.error(), c.error) << c.text;
     }
 }
 
 // The committed database.dat is what its source gives, and the starter set
 // reaches every configuration code.
 TEST(device_list_test, shipped_database_is_fresh_and_complete) {
-    result<std::vector<device_record>> built =
-        build_device_list(testing::read_file(testing::data_path("devices.txt")));
-    ASSERT_TRUE(built) << built.error();
-    const std::vector<device_record> records = std::move(*built);
+    const std::vector<device_record> records = testing::starter_devices();
+    ASSERT_FALSE(records.empty());
     EXPECT_EQ(testing::read_file(testing::data_path("database.dat")), encode_device_list(records))
         << "data/database.dat is stale: run build/tools/make_database data/devices.txt "
            "data/database.dat";
@@ -120,10 +127,8 @@ TEST(device_list_test, shipped_database_holds_the_textbook_ports) {
         {"ASCII terminal, full handshake",
          "1 PG N, 2 TD F, 3 RD T, 4 RTS F, 5 CTS T, 6 DSR T, 7 SG N, 8 DCD T, 20 DTR F", "", "YES"},
     };
-    result<std::vector<device_record>> built =
-        build_device_list(testing::read_file(testing::data_path("devices.txt")));
-    ASSERT_TRUE(built) << built.error();
-    const std::vector<device_record> records = std::move(*built);
+    const std::vector<device_record> records = testing::starter_devices();
+    ASSERT_FALSE(records.empty());
     for (const port& expected : ports) {
         const device_record* found = nullptr;
         for (const device_record& record : records)

@@ -8,19 +8,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "support/shipped_data.h"
+#include "support/test_support.h"
+#include "tooling/files.h"
 #include "tooling/index_builder.h"
 
 namespace harnex {
 namespace {
 
 std::string source_file(const std::string& name) {
-    std::ifstream in(std::string(HARNEX_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return testing::read_file(testing::data_path(name));
 }
 
 // A valid source: every diagram a straight three-wire cable, then the extra lines.
@@ -155,9 +154,8 @@ TEST(hookup_drawing_test, right_pins_line_up_under_their_label) {
 }
 
 TEST(hookup_drawing_test, generated_files_are_fresh) {
-    result<std::vector<wiring_diagram>> built = parse_hookup_nets(source_file("hookup.nets"));
-    ASSERT_TRUE(built) << built.error();
-    const std::vector<wiring_diagram> diagrams = std::move(*built);
+    const std::vector<wiring_diagram> diagrams = testing::shipped_diagrams();
+    ASSERT_FALSE(diagrams.empty());
     const std::string text = hookup_text(diagrams);
     result<std::vector<index_entry>> indexed = find_sections(text);
     ASSERT_TRUE(indexed) << indexed.error();
@@ -176,7 +174,7 @@ TEST(hookup_drawing_test, generator_reports_a_failed_write) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::filesystem::path data = std::filesystem::path(folder) / "data";
     std::filesystem::create_directory(data);
-    std::ofstream(data / "hookup.nets", std::ios::binary) << source_file("hookup.nets");
+    ASSERT_TRUE(write_whole_file(data / "hookup.nets", source_file("hookup.nets")));
     std::filesystem::create_symlink("/dev/full", data / "hookup.x");
     const std::string command = tool.string() + " " + folder + " 2>/dev/null";
     const int status = std::system(command.c_str());

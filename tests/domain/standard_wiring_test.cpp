@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
+#include "support/shipped_data.h"
 
 namespace harnex {
 namespace {
@@ -13,10 +13,7 @@ namespace {
 // The wiring built into the program is that of data/hookup.nets as it
 // stands, so the design checks the diagrams that hookup.txt draws.
 TEST(standard_wiring_test, holds_the_diagrams_of_hookup_nets) {
-    result<std::vector<wiring_diagram>> built =
-        parse_hookup_nets(testing::read_file(testing::data_path("hookup.nets")));
-    ASSERT_TRUE(built) << built.error();
-    const std::vector<wiring_diagram> diagrams = std::move(*built);
+    const std::vector<wiring_diagram> diagrams = testing::shipped_diagrams();
     ASSERT_EQ(diagrams.size(), 73u);
     for (int number = 1; number <= 73; ++number) {
         SCOPED_TRACE(number);

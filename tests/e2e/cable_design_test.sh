@@ -11,35 +11,16 @@ e2e_need_built harnex harnex-cli
 work=$E2E_TMP/work
 e2e_copy_data "$work"
 
-# record COMPANY PRODUCT CODE FLOW XON [PIN:ABBREVIATION:DIRECTION...]: one
-# 372-byte record on standard output.
-record() {
-    local company=$1 product=$2 code=$3 flow=$4 xon=$5 pin pin_text name letter
-    shift 5
-    local -a abbreviation direction
-    for pin_text in "$@"; do
-        IFS=: read -r pin name letter <<<"$pin_text"
-        abbreviation[pin]=$name
-        direction[pin]=$letter
-    done
-    printf '%-30.30s%-50.50s%-20.20s%-3.3s\0' "$company" "$product" "Serial" "$code"
-    for pin in $(seq 1 25); do
-        printf '%-4.4s%-1.1s\0' "${abbreviation[pin]}" "${direction[pin]}"
-    done
-    printf '%-10.10s%-3.3s%-3.3s%-50.50s%-50.50s\r\n' "$flow" "$xon" "NO" "" ""
-}
 # Coded as a PC, but with its ground on pin 5 and DTR on pin 7: the PC's
 # standard diagram joins pin 7 to the printer's ground.
 {
-    record "Able Computers" "Odd ground PC" C01 "" "" 2:TD:F 3:RD:T 5:SG:N 7:DTR:F
-    record "Baker Printers" "Journal printer" P12 4 NO 2:TD:F 3:RD:T 4:RTS:F 5:CTS:T 7:SG:N
+    e2e_record "Able Computers" "Odd ground PC" Serial C01 "" "" "" 2:TD:F 3:RD:T 5:SG:N 7:DTR:F
+    e2e_record "Baker Printers" "Journal printer" Serial P12 4 NO "" \
+        2:TD:F 3:RD:T 4:RTS:F 5:CTS:T 7:SG:N
 } > "$work/database.dat"
 
 e2e_start -d "$work" -- "$harnex"
-e2e_wait_for "1.03"
-e2e_send Space                      # the title screen
-e2e_send Space                      # the blurb
-e2e_wait_for "Main Menu"
+e2e_to_main_menu
 
 e2e_type 3
 e2e_wait_for "Select the FIRST device to hook up:"

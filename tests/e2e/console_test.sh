@@ -62,4 +62,3 @@ for signal in TERM HUP QUIT SEGV ABRT; do
     e2e_expect_tty_restored
     e2e_expect_not "Key codes"
 done
-echo "console: glyphs, small terminal and signals checked"

@@ -12,10 +12,7 @@ e2e_copy_data "$work"
 cp "$work/database.dat" "$E2E_TMP/before.dat"
 
 e2e_start -d "$work" -- "$harnex"
-e2e_wait_for "1.03"
-e2e_send Space
-e2e_send Space
-e2e_wait_for "Main Menu"
+e2e_to_main_menu
 
 e2e_type 1
 e2e_wait_for "Please select the device to display:"
@@ -41,4 +38,3 @@ e2e_expect_exit 0
 cmp -s "$work/database.bak" "$E2E_TMP/before.dat" || e2e_fail "database.bak is not the file as it was"
 [ "$(stat -c %s "$work/database.dat")" = $(($(stat -c %s "$E2E_TMP/before.dat") - 372)) ] ||
     e2e_fail "database.dat did not lose one record"
-echo "deleted on the display, gone from the picker, backup kept"

@@ -20,27 +20,12 @@ TEXT
 "$make_index" "$work/blurbs.txt" >/dev/null || e2e_fail "make_index failed"
 echo "Device display fixture help" | e2e_crlf > "$work/product.hlp"
 
-# record COMPANY PRODUCT PORT CODE [PIN:ABBREVIATION:DIRECTION...]: one
-# 372-byte record on standard output.
-record() {
-    local company=$1 product=$2 port=$3 code=$4 pin pin_text name letter
-    shift 4
-    local -a abbreviation direction
-    for pin_text in "$@"; do
-        IFS=: read -r pin name letter <<<"$pin_text"
-        abbreviation[pin]=$name
-        direction[pin]=$letter
-    done
-    printf '%-30.30s%-50.50s%-20.20s%-3.3s\0' "$company" "$product" "$port" "$code"
-    for pin in $(seq 1 25); do
-        printf '%-4.4s%-1.1s\0' "${abbreviation[pin]}" "${direction[pin]}"
-    done
-    printf '%-10.10s%-3.3s%-3.3s%-50.50s%-50.50s\r\n' "" "YES" "NO" "Fixture note" ""
-}
 {
-    record "Able Computers" "Able One" "Serial A" "C01" 2:TD:F 3:RD:T 7:SG:N
-    record "Baker Modems" "Baker 2400" "DB25" "C04" 2:TD:T 3:RD:F 7:SG:N 8:DCD:F
-    record "Charlie Printers" "Charlie LQ" "Serial" "P13" 2:TD:F 3:RD:T 7:SG:N 20:DTR:F
+    note="Fixture note"
+    e2e_record "Able Computers" "Able One" "Serial A" C01 "" YES "$note" 2:TD:F 3:RD:T 7:SG:N
+    e2e_record "Baker Modems" "Baker 2400" DB25 C04 "" YES "$note" 2:TD:T 3:RD:F 7:SG:N 8:DCD:F
+    e2e_record "Charlie Printers" "Charlie LQ" Serial P13 "" YES "$note" \
+        2:TD:F 3:RD:T 7:SG:N 20:DTR:F
 } > "$work/database.dat"
 [ "$(stat -c %s "$work/database.dat")" = 1116 ] || e2e_fail "fixture database is not 3 records"
 

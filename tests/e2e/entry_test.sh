@@ -14,15 +14,8 @@ cp "$E2E_SOURCE"/data/*.txt "$E2E_SOURCE"/data/*.x "$E2E_SOURCE"/data/*.hlp \
 : > "$work/database.dat"
 
 e2e_start -d "$work" -- "$harnex"
-e2e_wait_for "1.03"
-e2e_send Space                      # the title screen
-e2e_send Space                      # the blurb
-e2e_wait_for "Main Menu"
+e2e_to_main_menu
 
-# skip N: N times Enter, leaving those fields empty.
-skip() { for ((i = 0; i < $1; i++)); do e2e_send Enter; done; }
-# field TEXT: types into the current field and goes on to the next.
-field() { e2e_type "$1"; e2e_send Enter; }
 
 # The computer: pins 2 F, 4 F and 20 T make it C04.
 e2e_type 2
@@ -32,9 +25,9 @@ e2e_send F1
 e2e_wait_for "Press any key to continue..."
 e2e_send Space
 e2e_wait_for "Do you need a list of abbreviations? (y/n)"
-field y
+e2e_field y
 e2e_wait_for "Do you want a paper copy? (y/n)"
-field n
+e2e_field n
 e2e_wait_for "Press any key for more..."
 e2e_expect "DTR   Data Terminal Ready"
 e2e_send Space
@@ -44,45 +37,37 @@ e2e_send Space
 e2e_wait_for "ADD A NEW DEVICE"
 e2e_expect "Bench Computer Test"         # the form and its text came back
 e2e_send Enter
-field "Lab computer one"
-field "Serial 1"
-skip 2                                    # pin 1
-field TD; field f                         # pin 2
-field RD; field t                         # pin 3
-field RTS; field f                        # pin 4
-field CTS; field t                        # pin 5
-skip 2                                    # pin 6
-e2e_type SG; e2e_send Enter; e2e_type n   # pin 7
-e2e_send C-Right                          # along the row to pin 20
-field DTR; e2e_type t
+e2e_field "Lab computer one"
+e2e_field "Serial 1"
+e2e_type_computer_pins
 e2e_send C-j                              # finish: no device type yet
 e2e_wait_for "Direction: T"              # the letters upper-cased on the screen
-field c
+e2e_field c
 e2e_wait_for "Pin Configuration = C04"
-field y
+e2e_field y
 e2e_wait_for "Main Menu"
 
 # The printer: pin 20 F and pin 4 empty make it P06.
 e2e_type 2
 e2e_wait_for "ADD A NEW DEVICE"
-field "Line Printer Test"
-field "Dot printer two"
-field "Serial"
-skip 2
-field TD; field F
-field RD; field T
-skip 6                                    # pins 4 to 6
-field SG; field N
-skip 24                                   # pins 8 to 19
-field DTR; e2e_type F
+e2e_field "Line Printer Test"
+e2e_field "Dot printer two"
+e2e_field "Serial"
+e2e_skip 2
+e2e_field TD; e2e_field F
+e2e_field RD; e2e_field T
+e2e_skip 6                                # pins 4 to 6
+e2e_field SG; e2e_field N
+e2e_skip 24                               # pins 8 to 19
+e2e_field DTR; e2e_type F
 e2e_send C-j
-field p
+e2e_field p
 e2e_wait_for "Pin Configuration = P06"
-field n                                   # not yet: back to the pins
+e2e_field n                               # not yet: back to the pins
 e2e_wait_gone "Pin Configuration"
 e2e_send C-j
 e2e_wait_for "Pin Configuration = P06"
-field Y
+e2e_field Y
 e2e_wait_for "Main Menu"
 
 [ "$(stat -c %s "$work/database.dat")" = 744 ] || e2e_fail "database.dat does not hold two records"

@@ -37,31 +37,7 @@ fresh_work() {
 # start COMMAND...: starts it in the work folder and goes on to the main menu.
 start() {
     e2e_start -d "$work" -- "$@"
-    e2e_wait_for "1.03"
-    e2e_send Space                      # the title screen
-    e2e_send Space                      # the blurb
-    e2e_wait_for "Main Menu"
-}
-
-field() { e2e_type "$1"; e2e_send Enter; }
-skip() { for ((i = 0; i < $1; i++)); do e2e_send Enter; done; }
-
-# enter_device: a printer (P06) that sorts before every stored device, up to
-# the question whether it is correct.
-enter_device() {
-    e2e_type 2
-    e2e_wait_for "ADD A NEW DEVICE"
-    field "Aardvark Test"; field "Fault printer"; field "Serial"
-    skip 2                                    # pin 1
-    field TD; field F                         # pin 2
-    field RD; field T                         # pin 3
-    skip 6                                    # pins 4 to 6
-    field SG; e2e_type N                      # pin 7
-    e2e_send C-Right                          # along the row to pin 20
-    field DTR; e2e_type F
-    e2e_send C-j
-    field p
-    e2e_wait_for "Pin Configuration = P06"
+    e2e_to_main_menu
 }
 
 # confirm_then COMMAND...: answers y and runs COMMAND as soon as the new
@@ -151,12 +127,12 @@ fault() {
     if [ "$moment" = form ]; then
         e2e_type 2
         e2e_wait_for "ADD A NEW DEVICE"
-        field "Aardvark Test"
+        e2e_field "Aardvark Test"
         e2e_type "Half typed"
         e2e_wait_for "Half typed"
         "${action[@]}"
     else
-        enter_device
+        e2e_enter_printer "Aardvark Test" "Fault printer"
         confirm_then "${action[@]}" || return 2
     fi
     if [ "${way#close}" = "$way" ]; then
@@ -177,7 +153,6 @@ for moment in form store; do
             fault "$moment" "$way" && break
             [ "$attempt" != 3 ] || e2e_fail "$way during the $moment: the store was over too soon, three times"
         done
-        echo "$way during the $moment: database whole"
     done
 done
 
@@ -213,8 +188,8 @@ cmp -s "$work/database.dat" "$shipped" || e2e_fail "the read-only database chang
 # store_reports MESSAGE: a device entered and confirmed gives MESSAGE and
 # "Hit any key"; a key goes back to the menu and Esc ends the program.
 store_reports() {
-    enter_device
-    field y
+    e2e_enter_printer "Aardvark Test" "Fault printer"
+    e2e_field y
     e2e_wait_for "$1"
     e2e_expect "Hit any key"
     e2e_send Space
@@ -241,4 +216,3 @@ store_reports "Disk error -- reopening file."
 old=$shipped database_whole
 [ "$(stat -c %s "$work/database.dat")" = $(($(stat -c %s "$shipped") + 372)) ] ||
     e2e_fail "the confirmed device was not stored"
-echo "read-only database and folder: messages, normal end"

@@ -22,14 +22,6 @@ install_harnex() {
     cmake --install "$E2E_BUILD" --prefix "$prefix" >/dev/null || e2e_fail "cmake --install failed"
 }
 
-# to_main_menu: from the start of the program past the title and the blurb.
-to_main_menu() {
-    e2e_wait_for "Cable Designer"
-    e2e_send Space
-    e2e_send Space
-    e2e_wait_for "Main Menu"
-}
-
 install_harnex
 for file in bin/harnex libexec/harnex/harnex share/harnex-shipped/database.dat \
             share/harnex-shipped/hookup.x share/man/man1/harnex.1; do
@@ -41,24 +33,11 @@ done
 # The first start copies the shipped files; a device entered is stored in
 # the working folder.
 e2e_start -d / -- "$prefix/bin/harnex"
-to_main_menu
+e2e_to_main_menu
 cmp -s "$work/database.dat" "$shipped/database.dat" || e2e_fail "database.dat not copied"
 [ -e "$work/blurbs.x" ] || e2e_fail "the data files were not copied"
-field() { e2e_type "$1"; e2e_send Enter; }
-e2e_type 2
-e2e_wait_for "ADD A NEW DEVICE"
-field "Aardvark Install"; field "Kept printer"; field "Serial"
-for ((i = 0; i < 2; i++)); do e2e_send Enter; done      # pin 1
-field TD; field F                                        # pin 2
-field RD; field T                                        # pin 3
-for ((i = 0; i < 6; i++)); do e2e_send Enter; done      # pins 4 to 6
-field SG; e2e_type N                                     # pin 7
-e2e_send C-Right                                         # along the row to pin 20
-field DTR; e2e_type F
-e2e_send C-j
-field p
-e2e_wait_for "Pin Configuration = P06"
-field y
+e2e_enter_printer "Aardvark Install" "Kept printer"
+e2e_field y
 e2e_wait_for "Main Menu"
 e2e_send F10
 e2e_expect_exit 0
@@ -69,7 +48,7 @@ entered=$(md5sum < "$work/database.dat")
 install_harnex
 [ "$(md5sum < "$work/database.dat")" = "$entered" ] || e2e_fail "the second install replaced database.dat"
 e2e_start -d / -- "$prefix/bin/harnex"
-to_main_menu
+e2e_to_main_menu
 e2e_send F10
 e2e_expect_exit 0
 [ "$(md5sum < "$work/database.dat")" = "$entered" ] || e2e_fail "the launcher replaced database.dat"
@@ -135,7 +114,7 @@ touch -d "+1 minute" "$repository/build/harnex"
 export XDG_DATA_HOME=$E2E_TMP/run-home
 run_work=$XDG_DATA_HOME/harnex
 e2e_start -d / -- "$repository/run.sh"
-to_main_menu
+e2e_to_main_menu
 e2e_send F10
 e2e_expect_exit 0
 cp "$E2E_TMP/user.dat" "$run_work/database.dat"
@@ -146,7 +125,7 @@ cat "$repository/data/database.dat" "$repository/data/database.dat" > "$E2E_TMP/
 run_notice="harnex: kept $run_work/database.dat; the newer starter database is $repository/data/database.dat"
 for run in first second; do
     e2e_start -d / -- "$repository/run.sh"
-    to_main_menu
+    e2e_to_main_menu
     e2e_send F10
     e2e_expect_exit 0
     count=$(e2e_capture -J -S - | grep -cxF "$run_notice")
@@ -156,4 +135,3 @@ for run in first second; do
     esac
     [ "$(md5sum < "$run_work/database.dat")" = "$before" ] || e2e_fail "./run.sh replaced database.dat"
 done
-echo "install: devices kept over installs and starter changes; the companion called"

@@ -48,5 +48,4 @@ for term in tmux-256color xterm-256color screen; do
     expect_key 27
     e2e_send Escape
     e2e_expect_exit 0
-    echo "$term: $count keys decoded"
 done

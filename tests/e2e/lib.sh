@@ -194,7 +194,6 @@ e2e_resize() {
         e2e_fail "e2e_resize: tmux could not resize to $1x$2"
 }
 
-# e2e_fail MESSAGE: ends the test as failed, showing the pane.
 # e2e_need_built PROGRAM...: fails unless each program (harnex, tools/keyview,
 # ...) is built in $E2E_BUILD.
 e2e_need_built() {
@@ -216,6 +215,75 @@ e2e_copy_data() {
 # program's text files have them.
 e2e_crlf() { sed 's/$/\r/'; }
 
+# e2e_to_main_menu: from a program just started past the title screen and
+# the blurb, each with Space, to the main menu.
+e2e_to_main_menu() {
+    e2e_wait_for "1.03"
+    e2e_send Space
+    e2e_send Space
+    e2e_wait_for "Main Menu"
+}
+
+# e2e_field TEXT: types into the form's current field and goes on to the next.
+e2e_field() { e2e_type "$1"; e2e_send Enter; }
+# e2e_skip N: N times Enter, leaving those fields as they are.
+e2e_skip() {
+    local i
+    for ((i = 0; i < $1; i++)); do e2e_send Enter; done
+}
+
+# e2e_enter_printer COMPANY PRODUCT: from the main menu, enters a printer
+# (P06: data on 2 and 3, DTR on 20) up to the question whether it is correct.
+e2e_enter_printer() {
+    e2e_type 2
+    e2e_wait_for "ADD A NEW DEVICE"
+    e2e_field "$1"; e2e_field "$2"; e2e_field "Serial"
+    e2e_skip 2                                # pin 1
+    e2e_field TD; e2e_field F                 # pin 2
+    e2e_field RD; e2e_field T                 # pin 3
+    e2e_skip 6                                # pins 4 to 6
+    e2e_field SG; e2e_type N                  # pin 7
+    e2e_send C-Right                          # along the row to pin 20
+    e2e_field DTR; e2e_type F
+    e2e_send C-j
+    e2e_field p
+    e2e_wait_for "Pin Configuration = P06"
+}
+
+# e2e_type_computer_pins: from pin 1 of the form, the pins of a C04
+# computer (TD, RD, RTS, CTS, SG, DTR) with their directions in lower case,
+# up to pin 20's direction.
+e2e_type_computer_pins() {
+    e2e_skip 2                                # pin 1
+    e2e_field TD; e2e_field f                 # pin 2
+    e2e_field RD; e2e_field t                 # pin 3
+    e2e_field RTS; e2e_field f                # pin 4
+    e2e_field CTS; e2e_field t                # pin 5
+    e2e_skip 2                                # pin 6
+    e2e_type SG; e2e_send Enter; e2e_type n   # pin 7
+    e2e_send C-Right                          # along the row to pin 20
+    e2e_field DTR; e2e_type t
+}
+
+# e2e_record COMPANY PRODUCT PORT CODE FLOW XON NOTE1 [PIN:ABBREVIATION:DIRECTION...]:
+# one 372-byte record on standard output, ACK "NO".
+e2e_record() {
+    local company=$1 product=$2 port=$3 code=$4 flow=$5 xon=$6 note1=$7 pin pin_text name letter
+    shift 7
+    local -a abbreviation direction
+    for pin_text in "$@"; do
+        IFS=: read -r pin name letter <<<"$pin_text"
+        abbreviation[pin]=$name
+        direction[pin]=$letter
+    done
+    printf '%-30.30s%-50.50s%-20.20s%-3.3s\0' "$company" "$product" "$port" "$code"
+    for pin in $(seq 1 25); do
+        printf '%-4.4s%-1.1s\0' "${abbreviation[pin]}" "${direction[pin]}"
+    done
+    printf '%-10.10s%-3.3s%-3.3s%-50.50s%-50.50s\r\n' "$flow" "$xon" "NO" "$note1" ""
+}
+
+# e2e_fail MESSAGE: ends the test as failed, showing the pane.
 e2e_fail() {
     echo "FAIL: $*" >&2
     echo "---- pane ----" >&2

@@ -55,12 +55,8 @@ e2e_expect_exit 0
 # "0" and F10 end the program from the menu too.
 for key in 0 F10; do
     e2e_start -d "$work" -- "$harnex"
-    e2e_wait_for "1.03"
-    e2e_send Space
-    e2e_send Space
-    e2e_wait_for "Main Menu"
+    e2e_to_main_menu
     e2e_send "$key"
     e2e_expect_exit 0
     e2e_expect_not "Main Menu"
 done
-echo "shell: start-up, a choice, the exits and a small terminal"

@@ -34,7 +34,6 @@ refused 'Standard input is not a terminal; this program reads its keys from one.
 refused 'Standard output is not a terminal; this program shows its screen on one.' \
     -d "$work" -- sh -c 'exec "$0" > "$1"' "$harnex" "$E2E_TMP/output"
 [ ! -s "$E2E_TMP/output" ] || e2e_fail "a refused start wrote to its output"
-echo "refused: dumb, unknown, input and output redirected"
 
 # key TERM CAPABILITY: sends what a TERM terminal sends for that key.
 key() {
@@ -95,7 +94,6 @@ session() {
     e2e_wait_for "Main Menu"
     key "$term" kf10
     e2e_expect_exit 0
-    echo "$term in $locale: keys, glyphs and exit"
 }
 
 for term in xterm-256color screen tmux-256color linux vt100; do
@@ -139,7 +137,6 @@ e2e_send Space
 e2e_wait_for "Main Menu"
 e2e_send F10
 e2e_expect_exit 0
-echo "signals: the terminal restored on each, SIGXFSZ ignored"
 
 # cursor_state: "hidden", or where the cursor shows.
 cursor_state() {
@@ -178,10 +175,7 @@ storm() {
 # over the entry form with its cursor: at 80x25 again both look as before,
 # and still so in a larger terminal.
 e2e_start -d "$work" -- "$harnex"
-e2e_wait_for "1.03"
-e2e_send Space
-e2e_send Space
-e2e_wait_for "Main Menu"
+e2e_to_main_menu
 e2e_type 1
 e2e_wait_for "Please select the device to display:"
 e2e_send Down
@@ -205,4 +199,3 @@ e2e_send Escape
 e2e_wait_for "Main Menu"
 e2e_send Escape
 e2e_expect_exit 0
-echo "resize storm: screen intact"

@@ -58,4 +58,3 @@ rm "$work/blurbs.txt"
 e2e_start -d "$work" -- "$harnex"
 e2e_expect_exit 1
 e2e_expect "The blurb file is not present.  Please consult your dealer."
-echo "text screens: ok"

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "domain/abbreviations.h"
 #include "screens/editor.h"
 #include "console/windows.h"
 #include "text/help.h"
@@ -21,8 +20,67 @@ using testing::screen_line;
 using testing::screen_text;
 using testing::write_file;
 
+// The list as the help shows and prints it, a pair a line.
+const std::string abbreviation_list = R"(
+A     Alarm
+AB    Auxiliary Busy
+B     Busy
+BO    Buffer Overrun
+CD    Carrier Detect
+CG    Chassis Ground
+CR    Common Return
+CTS   Clear to Send
+C     Clock
+DCD   Data Carrier Detect
+DI    Data In
+DO    Data Out
+DRS   Data Rate Select
+DSR   Data Set Ready
+DTR   Data Terminal Ready
+EG    Earth Ground
+EC    External Clock
+EI    EIA In
+EO    EIA Out
+ETC   External Transmit Clock
+ERC   External Receive Clock
+F     Fault
+FG    Frame Ground
+G     Ground
+ID    Input Data
+LG    Logic Ground
+MR    Modem Ready
+OD    Output Data
+PB    Printer Busy
+PG    Protective Ground
+RC    Rec. Clk/Reverse Channel
+RD    Receive Data
+RLSD  Rec.Line Signal Detect
+RT    Receive Timing
+RTS   Request to Send
+RI    Ring Indicator
+SCTS  Secondary Cl'r to Send
+SDCD  Secondary DCD
+SRTS  Secondary Req.to Send
+SI    Serial In
+SO    Serial Out
+S     Shield
+SC    Signal Common
+SG    Signal Ground
+SS    Speed Select
+SRD   Supervisory Rec. Data
+STD   Supervisory Trans.Data
+T     Timing
+TC    Transmit Clock
+TD    Transmit Data
+TST   Transmit Signal Timing
+TT    Transmit Timing
+)";
+
+// Line n of the list, from 1.
 std::string pair_line(int pair) {
-    return std::string(abbreviation_table[2 * pair - 2]) + "  " + abbreviation_table[2 * pair - 1];
+    std::size_t start = 0;
+    for (int n = 0; n < pair; ++n) start = abbreviation_list.find('\n', start) + 1;
+    return abbreviation_list.substr(start, abbreviation_list.find('\n', start) - start);
 }
 
 // Help topic 1 as the entry form's fields open it, with a different PATH
@@ -73,7 +131,7 @@ TEST_F(entry_help_test, list_pauses_before_pairs_24_and_48) {
         console.push_text("\rn\r");
         EXPECT_THROW(show_help(1), keys_exhausted);
         EXPECT_EQ(screen_line(0), "There are 52 abbreviations.  Do you want a paper copy? (y/n) n");
-        EXPECT_EQ(screen_line(23), pair_line(23));
+        for (int row = 1; row <= 23; ++row) EXPECT_EQ(screen_line(row), pair_line(row)) << row;
         EXPECT_EQ(screen_line(24), "Press any key for more...");
     }
 
@@ -108,13 +166,9 @@ TEST_F(entry_help_test, paper_copy_goes_to_the_spooler) {
     close(marker);
     EXPECT_EQ(console.keys_left(), 0u);
 
-    std::string expected;
-    for (int pair = 1; pair <= 52; ++pair) expected += pair_line(pair) + "\n";
-    expected += "NOTE:  The abbreviation is usually made up of\n";
-    expected += "the first letter(s) of the signal name.\n";
-    std::string paper = read_file(printed);
-    EXPECT_EQ(paper, expected);
-    EXPECT_EQ(paper.substr(0, 12), "A     Alarm\n");
+    EXPECT_EQ(read_file(printed), abbreviation_list.substr(1) +
+                                      "NOTE:  The abbreviation is usually made up of\n"
+                                      "the first letter(s) of the signal name.\n");
 
     std::string open_files = read_file(fds);
     EXPECT_NE(open_files.find(" 1 -> /dev/null"), std::string::npos) << open_files;

@@ -1,6 +1,6 @@
 #include "screens/picker.h"
 
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "storage/database.h"
@@ -24,11 +24,14 @@ protected:
     // Records "Company 00", "Company 01", ... with products and ports.
     void write_numbered(int count) {
         records.clear();
+        lines.clear();
         for (int i = 0; i < count; ++i) {
-            char company[24], product[24];
-            std::snprintf(company, sizeof company, "Company %02d", i);
-            std::snprintf(product, sizeof product, "Product %02d", i);
-            records.push_back(make_record(company, product, "COM1"));
+            const std::string number = {char('0' + i / 10), char('0' + i % 10)};
+            records.push_back(make_record("Company " + number, "Product " + number, "COM1"));
+            std::string line = "Company NN                 Product NN                      Port: COM1";
+            line.replace(line.find("NN"), 2, number);
+            line.replace(line.find("NN"), 2, number);
+            lines.push_back(line);
         }
         write_database(records);
         ASSERT_TRUE(db_open());
@@ -42,31 +45,23 @@ protected:
         EXPECT_THROW(pick_device(), keys_exhausted);
     }
 
-    // The list window shows records from top on, the selected one in reverse video.
+    // The list window shows the lines from top on, the selected one in
+    // reverse video.
     void expect_page(std::size_t top, std::size_t selected) {
         for (int row = 1; row <= 20; ++row) {
             std::size_t index = top + static_cast<std::size_t>(row) - 1;
             SCOPED_TRACE(row);
-            if (index >= records.size()) {
+            if (index >= lines.size()) {
                 EXPECT_EQ(screen_line(row), "");
                 continue;
             }
-            EXPECT_EQ(screen_line(row), list_line(records[index]));
+            EXPECT_EQ(screen_line(row), lines[index]);
             EXPECT_EQ(attribute_at(row, 0), index == selected ? attr_reverse : attr_normal);
         }
     }
 
-    static std::string list_line(const device_record& record) {
-        char line[80];
-        std::snprintf(line, sizeof line, "%-25.25s  %-30.30s  Port: %-12.12s",
-                      field_text(record.company).data(), field_text(record.product).data(),
-                      field_text(record.port).data());
-        std::string text = line;
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
-    }
-
     std::vector<device_record> records;
+    std::vector<std::string> lines;  // the list's line for each record
 };
 
 TEST_F(picker_test, one_record_and_keys_that_do_nothing) {
@@ -126,6 +121,14 @@ TEST_F(picker_test, paging_and_scrolling) {
 TEST_F(picker_test, letters_jump_to_the_first_company_from_that_letter_on) {
     records = {make_record("Able"), make_record("Baker"), make_record("baker2"),
                make_record("Dog"),  make_record("Easy"),  make_record("\xC4rger")};
+    lines = {
+        "Able                                                       Port:",
+        "Baker                                                      Port:",
+        "baker2                                                     Port:",
+        "Dog                                                        Port:",
+        "Easy                                                       Port:",
+        "\xC4rger                                                      Port:",
+    };
     write_database(records);
     ASSERT_TRUE(db_open());
     struct case_t {
@@ -157,12 +160,15 @@ TEST_F(picker_test, control_bytes_in_the_text_are_shown_as_stored) {
     const std::string control = "\a\b\t\n\f\r";
     records = {make_record("Able"), make_record("Bad" + control, control + "Product", "COM\f"),
                make_record("Cool")};
+    lines = {
+        "Able                                                       Port:",
+        "Bad\a\b\t\n\f\r                  \a\b\t\n\f\rProduct                   Port: COM\f",
+        "Cool                                                       Port:",
+    };
     write_database(records);
     ASSERT_TRUE(db_open());
     run_until_keys_run_out({key_down, key_down, key_up});
     EXPECT_EQ(console.bells(), 0);
-    EXPECT_EQ(screen_line(2), list_line(records[1]));
-    EXPECT_EQ(screen_line(2).substr(0, 9), "Bad" + control);
     expect_page(0, 1);
 }
 
@@ -178,6 +184,12 @@ TEST_F(picker_test, finding_a_device_by_any_word) {
     testing::set_field(records[10].company, std::string(28, 'Q') + "Fa");
     testing::set_field(records[10].product, "x machine");
     testing::set_field(records[15].port, std::string("Aux\0Fax", 7));
+    lines[3] = "Delta Modem Co             Product 03                      Port: COM1";
+    lines[7] = "Company 07                 Laser printer                   Port: COM1";
+    lines[10] = "QQQQQQQQQQQQQQQQQQQQQQQQQ  x machine                       Port: COM1";
+    lines[12] = "Company 12                 Product 12                      Port: Serial B";
+    lines[15] = "Company 15                 Product 15                      Port: Aux";
+    lines[25] = "Company 25                 Fax modem                       Port: COM1";
     write_database(records);
     ASSERT_TRUE(db_open());
     struct case_t {

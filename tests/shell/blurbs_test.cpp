@@ -155,11 +155,5 @@ TEST_F(blurbs_test, title_screen_is_followed_by_a_random_blurb) {
     EXPECT_EQ(screen_line(0), "this is blurb 1");
 }
 
-TEST_F(blurbs_test, start_up_without_titles_ends_with_status_1) {
-    EXPECT_EXIT(testing::run_as_main(run_program), ::testing::ExitedWithCode(1), "");
-    write_file("blurbs.txt", "..\r\n");
-    EXPECT_EXIT(testing::run_as_main(run_program), ::testing::ExitedWithCode(1), "");
-}
-
 }  // namespace
 }  // namespace harnex

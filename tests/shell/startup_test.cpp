@@ -109,8 +109,11 @@ TEST_F(startup_test, missing_files_end_with_status_1) {
             run_program();
         });
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
-                "The blurb file is not present\\.  Please consult your dealer\\.\r\n$");
+    const char* no_blurbs = "The blurb file is not present\\.  Please consult your dealer\\.\r\n$";
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), no_blurbs);
+    // A blurb file without a title counts as none.
+    write_file("blurbs.txt", "..\r\n");
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), no_blurbs);
     write_blurbs();
     console.push_keys({'t', 'b'});
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <random>
 #include <thread>
@@ -245,31 +246,24 @@ TEST_F(database_test, killed_insertion_leaves_old_or_new_file) {
     }
 }
 
-TEST_F(database_test, concurrent_insertions_lose_nothing) {
-    std::vector<device_record> expected = numbered_records(200);
-    write_database(expected);
-    std::vector<device_record> first = numbered_records(12, "Company 00099 first");
-    std::vector<device_record> second = numbered_records(12, "Company 00099 second");
-
-    // Both children start inserting when the pipe is closed.
+// Runs each job in a child process of its own, all started at once when a
+// pipe closes, and expects every job to succeed.
+void run_together(const std::vector<std::function<bool()>>& jobs) {
     int gate[2];
     ASSERT_EQ(::pipe(gate), 0);
     std::vector<pid_t> children;
-    for (const auto* records : {&first, &second}) {
+    for (const std::function<bool()>& job : jobs) {
         pid_t pid = ::fork();
         if (pid == 0) {
             ::close(gate[1]);
             char byte;
             (void)::read(gate[0], &byte, 1);
-            int status = 1;
+            bool done = false;
             try {
-                if (db_open()) {
-                    for (const device_record& record : *records) db_insert_record(record);
-                    status = 0;
-                }
+                done = job();
             } catch (...) {
             }
-            ::_exit(status);
+            ::_exit(done ? 0 : 1);
         }
         children.push_back(pid);
     }
@@ -280,6 +274,22 @@ TEST_F(database_test, concurrent_insertions_lose_nothing) {
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+}
+
+TEST_F(database_test, concurrent_insertions_lose_nothing) {
+    std::vector<device_record> expected = numbered_records(200);
+    write_database(expected);
+    std::vector<device_record> first = numbered_records(12, "Company 00099 first");
+    std::vector<device_record> second = numbered_records(12, "Company 00099 second");
+
+    auto insert_all = [](const std::vector<device_record>& records) {
+        return [&records] {
+            if (!db_open()) return false;
+            for (const device_record& record : records) db_insert_record(record);
+            return true;
+        };
+    };
+    run_together({insert_all(first), insert_all(second)});
 
     expected.insert(expected.begin() + 100, second.begin(), second.end());
     expected.insert(expected.begin() + 100, first.begin(), first.end());
@@ -645,32 +655,19 @@ TEST_F(database_test, concurrent_edits_and_deletions_lose_nothing) {
         testing::set_field(copy.product, "Edited");
         return copy;
     };
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    std::vector<pid_t> children;
-    for (int parity : {0, 1}) {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(gate[1]);
-            char byte;
-            (void)::read(gate[0], &byte, 1);
+    // Even records edited in one process, odd ones deleted in another.
+    auto change_every_other = [&](int parity) {
+        return [&stored, &edited, parity] {
             bool all_done = db_open();
             for (int i = parity; i < 60 && all_done; i += 2) {
                 const device_record& record = stored[static_cast<std::size_t>(i)];
                 all_done = parity == 0 ? db_replace_record(i, record, edited(record))
                                        : db_delete_record(i, record);
             }
-            ::_exit(all_done ? 0 : 1);
-        }
-        children.push_back(pid);
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    for (pid_t child : children) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+            return all_done;
+        };
+    };
+    run_together({change_every_other(0), change_every_other(1)});
     std::vector<device_record> expected;
     for (int i = 0; i < 60; i += 2) expected.push_back(edited(stored[static_cast<std::size_t>(i)]));
     EXPECT_EQ(read_file("database.dat"), bytes_of(expected));

@@ -21,16 +21,11 @@ void set_field(char (&field)[width], std::string_view text) {
 // A record as this system writes it, with no pins in use.
 inline device_record make_record(std::string_view company, std::string_view product = "",
                                  std::string_view port = "") {
-    device_record record;
-    std::memset(&record, ' ', sizeof record);
+    device_record record = blank_record();
     set_field(record.company, company);
     set_field(record.product, product);
     set_field(record.port, port);
     set_field(record.pin_config, "C04");
-    record.config_end = '\0';
-    for (pin_entry& pin : record.pins) pin.zero = '\0';
-    record.line_end[0] = '\r';
-    record.line_end[1] = '\n';
     return record;
 }
 

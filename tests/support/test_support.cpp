@@ -9,6 +9,7 @@
 #include "console/windows.h"
 #include "shell/help_topics.h"
 #include "support/program_state.h"
+#include "tooling/files.h"
 #include "tooling/index_builder.h"
 
 namespace harnex::testing {
@@ -71,15 +72,11 @@ int character_at(int row, int column) {
 }
 
 void write_file(const std::string& name, std::string_view bytes) {
-    std::ofstream out(name, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(write_whole_file(name, bytes)) << "cannot write " << name;
 }
 
 std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return read_whole_file(path).value_or("");
 }
 
 std::filesystem::path data_path(const std::string& name) {

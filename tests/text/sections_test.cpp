@@ -117,18 +117,22 @@ TEST_F(sections_test, damaged_index_ends_the_lookup) {
 }
 
 TEST_F(sections_test, builder_rejects_badly_marked_texts) {
-    const char* bad_texts[] = {
-        ".begin G01\nnever ended\n",
-        ".begin G01\n.begin G02\n.G02\n.G01\n",
-        ".begin G01\n.G01\n.begin G01\n.G01\n",
-        ".begin g01\n.g01\n",
-        ".begin \n.\n",
-        ".begin ABCDEFGHIJKLMNOPQRST\n.ABCDEFGHIJKLMNOPQRST\n",
+    struct case_t {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {".begin G01\nnever ended\n", "section G01 is never ended"},
+        {".begin G01\n.begin G02\n.G02\n.G01\n",
+         "line 2: section G01 is not ended before the next one begins"},
+        {".begin G01\n.G01\n.begin G01\n.G01\n", "line 3: section G01 repeated"},
+        {".begin g01\n.g01\n", "line 1: bad section key"},
+        {"text before\n.begin \n.\n", "line 2: bad section key"},
+        {".begin ABCDEFGHIJKLMNOPQRST\n.ABCDEFGHIJKLMNOPQRST\n", "line 1: bad section key"},
     };
-    for (const char* text : bad_texts) {
-        const result<std::vector<index_entry>> entries = find_sections(crlf(text));
-        EXPECT_FALSE(entries) << text;
-        EXPECT_FALSE(entries.error().empty()) << text;
+    for (const case_t& c : cases) {
+        const result<std::vector<index_entry>> entries = find_sections(crlf(c.text));
+        EXPECT_FALSE(entries) << c.text;
+        EXPECT_EQ(entries.error(), c.error) << c.text;
     }
 }
 

@@ -6,38 +6,19 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "domain/classifier.h"
+#include "domain/port_fixture.h"
+#include "support/shipped_data.h"
+#include "support/test_support.h"
 
 namespace harnex {
 namespace {
 
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// "L2-R3 L7-R7" as nets.
-std::vector<net> nets_of(const std::string& text) {
-    std::vector<net> nets;
-    std::istringstream words(text);
-    std::string word;
-    while (words >> word) {
-        net wires;
-        std::istringstream pins(word);
-        std::string pin;
-        while (std::getline(pins, pin, '-')) wires.push_back({pin[0], std::stoi(pin.substr(1))});
-        nets.push_back(wires);
-    }
-    return nets;
-}
+using testing::nets_of;
 
 std::string rules_broken(const cable_check& check) {
     std::set<std::string> names;
@@ -173,7 +154,7 @@ struct expected_exception {
 std::map<std::string, expected_exception> read_exceptions(std::string& error) {
     std::map<std::string, expected_exception> table;
     std::istringstream lines(
-        file_text(std::string(HARNEX_SOURCE_DIR) + "/tests/tooling/wiring_exceptions.txt"));
+        testing::read_file(std::string(HARNEX_SOURCE_DIR) + "/tests/tooling/wiring_exceptions.txt"));
     std::string line;
     while (std::getline(lines, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -191,15 +172,12 @@ std::map<std::string, expected_exception> read_exceptions(std::string& error) {
 }
 
 TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
-    result<std::vector<wiring_diagram>> built =
-        parse_hookup_nets(file_text(std::string(HARNEX_SOURCE_DIR) + "/data/hookup.nets"));
-    ASSERT_TRUE(built) << built.error();
-    const std::vector<wiring_diagram> diagrams = std::move(*built);
+    const std::vector<wiring_diagram> diagrams = testing::shipped_diagrams();
+    ASSERT_EQ(diagrams.size(), 73u);
     std::string error;
     std::map<std::string, expected_exception> expected = read_exceptions(error);
     EXPECT_EQ(error, "");
 
-    int entries = 0, without_error = 0, clean = 0;
     for (const table_entry& entry : table_entries()) {
         const wiring_diagram& diagram = diagrams[static_cast<std::size_t>(entry.diagram - 1)];
         const cable_check check =
@@ -207,9 +185,6 @@ TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
         const std::string pair = entry.left + '/' + entry.right;
         char key[8];
         std::snprintf(key, sizeof key, "G%02d", entry.diagram);
-        ++entries;
-        without_error += check.level != verdict::error;
-        clean += check.level == verdict::clean;
         const auto listed = expected.find(pair);
         if (check.level == verdict::clean) {
             EXPECT_TRUE(listed == expected.end())
@@ -217,32 +192,29 @@ TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
             continue;
         }
         const std::string level = check.level == verdict::error ? "error" : "warning";
-        std::cout << key << ' ' << pair << ' ' << level << ':';
+        // What the check finds, for the failure messages only.
+        std::string found = std::string(key) + ' ' + pair + ' ' + level + ':';
         for (const rule_break& b : check.breaks)
-            if (level_of(b.rule) == check.level) std::cout << "  " << describe(b) << ';';
-        std::cout << '\n';
+            if (level_of(b.rule) == check.level) found += "  " + describe(b) + ';';
         if (listed == expected.end()) {
-            ADD_FAILURE() << pair << " in " << key << " is not clean and not an expected exception";
+            ADD_FAILURE() << pair << " in " << key
+                          << " is not clean and not an expected exception: " << found;
             continue;
         }
-        EXPECT_EQ(listed->second.diagram, key) << pair;
-        EXPECT_EQ(listed->second.level, level) << pair;
-        EXPECT_EQ(listed->second.rules, rules_broken(check)) << pair;
+        EXPECT_EQ(listed->second.diagram, key) << found;
+        EXPECT_EQ(listed->second.level, level) << found;
+        EXPECT_EQ(listed->second.rules, rules_broken(check)) << found;
         expected.erase(listed);
     }
     for (const auto& [pair, e] : expected)
         ADD_FAILURE() << pair << " is listed but not in the tables";
-    std::cout << entries << " entries, " << without_error << " without an error, " << clean
-              << " without a warning\n";
 }
 
 // A pair that only XON/XOFF can pace must find a note saying so under its
 // diagram, and a note is there only for such a pair.
 TEST(wiring_check_test, xon_xoff_notes_where_nothing_else_paces) {
-    result<std::vector<wiring_diagram>> built =
-        parse_hookup_nets(file_text(std::string(HARNEX_SOURCE_DIR) + "/data/hookup.nets"));
-    ASSERT_TRUE(built) << built.error();
-    const std::vector<wiring_diagram> diagrams = std::move(*built);
+    const std::vector<wiring_diagram> diagrams = testing::shipped_diagrams();
+    ASSERT_EQ(diagrams.size(), 73u);
     std::set<int> needed;
     for (const table_entry& entry : table_entries()) {
         const wiring_diagram& diagram = diagrams[static_cast<std::size_t>(entry.diagram - 1)];
