@@ -10,11 +10,13 @@
 #include <sstream>
 
 #include "domain/cable_plan.h"
-#include "storage/database.h"
 #include "domain/device_list.h"
 #include "domain/record.h"
+#include "domain/record_search.h"
 #include "platform/glyphs.h"
+#include "storage/database.h"
 #include "util/result.h"
+#include "util/strings.h"
 
 namespace harnex {
 namespace {
@@ -136,12 +138,6 @@ int list_devices(const std::vector<device_record>& records, std::ostream& out) {
     return cli_done;
 }
 
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return text;
-}
-
 // A record number, or a text found in exactly one device's company, product
 // or port, a to z matched as A to Z. Index from 0, or none with a message.
 std::optional<std::size_t> find_device(const std::vector<device_record>& records,
@@ -153,15 +149,11 @@ std::optional<std::size_t> find_device(const std::vector<device_record>& records
             << records.size() << ")\n";
         return std::nullopt;
     }
-    const std::string key = upper(wanted);
+    std::string key = wanted;
+    for (char& c : key) c = upcase_char(c);
     std::vector<std::size_t> found;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const device_record& r = records[i];
-        const std::string text = upper(std::string(r.company, sizeof r.company) + '\n' +
-                                       std::string(r.product, sizeof r.product) + '\n' +
-                                       std::string(r.port, sizeof r.port));
-        if (text.find(key) != std::string::npos) found.push_back(i);
-    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (record_contains(records[i], key)) found.push_back(i);
     if (found.size() == 1) return found.front();
     if (found.empty()) {
         err << "harnex-cli: no device matches \"" << wanted << "\"\n";

@@ -30,9 +30,6 @@ std::vector<std::string_view> crossed_partners(std::string_view input) {
     return {};
 }
 
-char other_side(char side) { return side == 'L' ? 'R' : 'L'; }
-const char* side_name(char side) { return side == 'L' ? "left" : "right"; }
-
 // One output and the inputs it drives.
 struct driven_net {
     pin_ref driver;
@@ -143,9 +140,7 @@ private:
     bool busy_reaches_computer() const {
         for (const char side : {'L', 'R'}) {
             const device_pins& peripheral = of(side);
-            const device_pins& computer = of(other_side(side));
-            if (peripheral.busy_pin == 0 || computer.peripheral || !computer.has_handshake_input())
-                continue;
+            if (!busy_must_reach(peripheral, of(other_side(side)))) continue;
             const pin_ref busy{side, peripheral.busy_pin};
             const bool reaches = std::any_of(driven_.begin(), driven_.end(), [&](const driven_net& n) {
                 return n.driver == busy &&
@@ -217,8 +212,9 @@ private:
         for (const char side : {'L', 'R'}) {
             const device_pins& peripheral = of(side);
             const device_pins& computer = of(other_side(side));
-            if (!peripheral.peripheral || computer.peripheral) continue;
-            if (peripheral.busy_pin != 0 && computer.has_handshake_input()) continue;
+            if (!peripheral.peripheral || computer.peripheral ||
+                busy_must_reach(peripheral, computer))
+                continue;
             const std::string device = std::string("the ") + side_name(side) + " device";
             if (peripheral.refuses_xon)
                 add_wrapped(notes, "No busy line can reach the computer, and " + device +

@@ -66,9 +66,12 @@ device_pins read_device_pins(const device_record& record) {
         is_peripheral_side(family) || (!is_computer_side(family) && flow_is_output);
     if (device.peripheral && flow_is_output) device.busy_pin = flow;
     const std::string xon = trimmed(record.xon, sizeof record.xon);
-    device.sends_xon = xon == "YES";
     device.refuses_xon = xon == "NO";
     return device;
+}
+
+bool busy_must_reach(const device_pins& peripheral, const device_pins& computer) {
+    return peripheral.busy_pin != 0 && !computer.peripheral && computer.has_handshake_input();
 }
 
 std::string pin_phrase(const device_pins& device, int pin, const char* device_name) {

@@ -25,8 +25,7 @@ struct device_pins {
     int signal_ground = 0;   // the pin that joins the other device's ground; 0 none
     bool peripheral = false; // a printer or terminal
     int busy_pin = 0;        // a peripheral's flow-control output; 0 none
-    bool sends_xon = false;  // the XON field says YES
-    bool refuses_xon = false;// the XON field says NO
+    bool refuses_xon = false;  // the XON field says NO
 
     bool is_input(int pin) const { return use[pin] == pin_use::input; }
     bool is_output(int pin) const { return use[pin] == pin_use::output; }
@@ -56,6 +55,15 @@ struct device_pins {
 // stored without a code, its FLOW CTRL field names one of its handshake
 // outputs (a data pin there means XON/XOFF, not a busy line).
 device_pins read_device_pins(const device_record& record);
+
+// The sides of a cable as nets name them: 'L' and 'R', "left" and "right".
+constexpr char other_side(char side) { return side == 'L' ? 'R' : 'L'; }
+constexpr const char* side_name(char side) { return side == 'L' ? "left" : "right"; }
+
+// Whether the busy line of a printer or terminal must reach the other
+// device: it has one, and the other is a computer that reads a handshake
+// input.
+bool busy_must_reach(const device_pins& peripheral, const device_pins& computer);
 
 // "pin 20 (DTR) of the right device", or "pin 20 of ..." when it has no name.
 std::string pin_phrase(const device_pins& device, int pin, const char* device_name);

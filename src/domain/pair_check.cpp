@@ -14,8 +14,9 @@ struct pair_view {
     device_pins right;
 
     const device_pins& of(char side) const { return side == 'L' ? left : right; }
-    static const char* name(char side) { return side == 'L' ? "left" : "right"; }
-    std::string phrase(const pin_ref& p) const { return pin_phrase(of(p.side), p.pin, name(p.side)); }
+    std::string phrase(const pin_ref& p) const {
+        return pin_phrase(of(p.side), p.pin, side_name(p.side));
+    }
 };
 
 // Which net each pin of the two sides is in; -1 for none.
@@ -43,8 +44,6 @@ bool carries_signal(const device_pins& device, int pin) {
     return device.is_input(pin) || device.is_output(pin);
 }
 
-char other_side(char side) { return side == 'L' ? 'R' : 'L'; }
-
 // True when data can pass from one side to the other: it has a data output
 // and the other a data input.
 bool data_can_pass(const device_pins& from, const device_pins& to) {
@@ -69,7 +68,7 @@ void check_ground(const pair_view& pair, const std::vector<net>& nets, const net
                   std::vector<std::string>& faults) {
     for (const char side : {'L', 'R'})
         if (pair.of(side).signal_ground == 0)
-            faults.push_back(std::string("The ") + pair_view::name(side) +
+            faults.push_back(std::string("The ") + side_name(side) +
                              " device has no signal ground.");
     if (pair.left.signal_ground != 0 && pair.right.signal_ground != 0) {
         const pin_ref left{'L', pair.left.signal_ground}, right{'R', pair.right.signal_ground};
@@ -155,8 +154,7 @@ void check_busy(const pair_view& pair, const net_index& index, std::vector<std::
         const device_pins& peripheral = pair.of(side);
         const char computer_side = other_side(side);
         const device_pins& computer = pair.of(computer_side);
-        if (peripheral.busy_pin == 0 || computer.peripheral || !computer.has_handshake_input())
-            continue;
+        if (!busy_must_reach(peripheral, computer)) continue;
         const pin_ref busy{side, peripheral.busy_pin};
         bool reaches = false;
         for (int pin = 1; pin <= pin_count; ++pin)
@@ -164,7 +162,7 @@ void check_busy(const pair_view& pair, const net_index& index, std::vector<std::
                 reaches = true;
         if (!reaches)
             faults.push_back("Busy " + pair.phrase(busy) + " reaches no input of the " +
-                             pair_view::name(computer_side) + " device.");
+                             side_name(computer_side) + " device.");
     }
 }
 
@@ -192,7 +190,7 @@ std::vector<std::string> cabling_obstacles(const device_record& left,
         reasons.emplace_back("Both devices are printers or terminals.");
     for (const char side : {'L', 'R'})
         if (pair.of(side).signal_ground == 0)
-            reasons.push_back(std::string("The ") + pair_view::name(side) +
+            reasons.push_back(std::string("The ") + side_name(side) +
                               " device has no signal ground.");
     if (!data_can_pass(pair.left, pair.right) && !data_can_pass(pair.right, pair.left))
         reasons.emplace_back("No data can pass: neither device sends what the other receives.");

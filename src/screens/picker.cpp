@@ -10,10 +10,11 @@
 #include <string_view>
 #include <utility>
 
-#include "storage/database.h"
-#include "screens/editor.h"
 #include "console/console.h"
 #include "console/windows.h"
+#include "domain/record_search.h"
+#include "screens/editor.h"
+#include "storage/database.h"
 #include "text/help.h"
 #include "util/strings.h"
 
@@ -39,49 +40,6 @@ void draw_device_line(int window, const device_record& record, int attribute) {
                   field_text(record.company).data(), field_text(record.product).data(),
                   field_text(record.port).data());
     win_put_glyphs_attr(window, line, attribute);
-}
-
-constexpr char downcase_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// The fields a search looks in lie side by side from the record's start, so
-// that one scan of their bytes finds the places where the text may begin.
-struct searched_field {
-    std::size_t begin, end;  // byte offsets in the record
-};
-constexpr std::array<searched_field, 3> searched_fields = {{
-    {offsetof(device_record, company), offsetof(device_record, product)},
-    {offsetof(device_record, product), offsetof(device_record, port)},
-    {offsetof(device_record, port), offsetof(device_record, pin_config)},
-}};
-static_assert(searched_fields[0].begin == 0);
-static_assert(searched_fields[2].end - searched_fields[2].begin == sizeof(device_record::port));
-
-const searched_field& field_at(std::size_t offset) {
-    return *std::find_if(searched_fields.begin(), searched_fields.end(),
-                         [offset](const searched_field& field) { return offset < field.end; });
-}
-
-// Whether the company, product or port holds the word, which is upper case
-// already, comparing a to z as A to Z; a field's text ends at its first zero
-// byte. Only the places of the word's first letter, found in either case by
-// find (memchr), are compared further: that keeps a search through a large
-// file close to the cost of reading it.
-bool record_matches(const device_record& record, std::string_view upper_word) {
-    const std::string_view bytes(reinterpret_cast<const char*>(&record), searched_fields.back().end);
-    auto matches_at = [&](std::size_t at) {
-        const searched_field& field = field_at(at);
-        if (at + upper_word.size() > field.end) return false;
-        for (std::size_t i = 1; i < upper_word.size(); ++i)
-            if (upcase_char(bytes[at + i]) != upper_word[i]) return false;
-        return bytes.substr(field.begin, at - field.begin).find('\0') == std::string_view::npos;
-    };
-    auto found_from = [&](char first) {
-        for (std::size_t at = bytes.find(first); at != std::string_view::npos; at = bytes.find(first, at + 1))
-            if (matches_at(at)) return true;
-        return false;
-    };
-    const char first = upper_word[0];
-    return found_from(first) || (downcase_char(first) != first && found_from(downcase_char(first)));
 }
 
 // While the search prompt is up: its window current (the hardware cursor
@@ -190,12 +148,12 @@ struct picker {
         for (int index = selected + 1;; ++index) {
             const device_record* record = db_get_record(index);
             if (record == nullptr) break;
-            if (record_matches(*record, upper_word)) return index;
+            if (record_contains(*record, upper_word)) return index;
         }
         for (int index = 0; index <= selected; ++index) {
             const device_record* record = db_get_record(index);
             if (record == nullptr) break;
-            if (record_matches(*record, upper_word)) return index;
+            if (record_contains(*record, upper_word)) return index;
         }
         return -1;
     }

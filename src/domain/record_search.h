@@ -1,0 +1,19 @@
+// Finding a word in a device record, as the picker's search and the
+// command line's device names do.
+#pragma once
+
+#include <string_view>
+
+#include "domain/record.h"
+
+namespace harnex {
+
+// Whether the company, product or port holds the word, which is upper case
+// already, comparing a to z as A to Z; a field's text ends at its first zero
+// byte, and no match runs from one field into the next. Only the places of
+// the word's first letter, found in either case by find (memchr), are
+// compared further: that keeps a search through a large file close to the
+// cost of reading it. An empty word is in every record.
+bool record_contains(const device_record& record, std::string_view upper_word);
+
+}  // namespace harnex
