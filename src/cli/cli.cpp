@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -106,18 +107,26 @@ std::string database_path(const command_line& line) {
 }
 
 // The whole database, or a message naming the file.
-std::optional<std::vector<device_record>> read_database(const std::string& path,
-                                                        std::ostream& err) {
+// A whole file, or a message naming it.
+std::optional<std::string> read_bytes(const std::string& path, std::ostream& err) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         err << "harnex-cli: " << path << ": " << std::strerror(errno) << '\n';
         return std::nullopt;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
         err << "harnex-cli: " << path << ": read error\n";
         return std::nullopt;
     }
+    return bytes;
+}
+
+std::optional<std::vector<device_record>> read_database(const std::string& path,
+                                                        std::ostream& err) {
+    const std::optional<std::string> read = read_bytes(path, err);
+    if (!read) return std::nullopt;
+    const std::string& bytes = *read;
     if (bytes.size() % record_size != 0) {
         err << "harnex-cli: " << path << ": damaged: " << bytes.size()
             << " bytes is not a whole number of " << record_size << "-byte records\n";
@@ -334,14 +343,17 @@ result<> change_result(const std::string& path, const change_outcome& outcome) {
     return error_text{text + "; nothing was changed\n"};
 }
 
-// A change of the database file, with its backup beside it. True when the
-// change was stored or had nothing to store.
-bool change_database(const std::string& path, const record_edit& edit, std::ostream& err) {
+// A change of the database file, with its backup beside it, made by the
+// change function once the file is open. True when the change was stored or
+// had nothing to store.
+bool change_database(const std::string& path, const std::function<change_outcome()>& change,
+                     std::ostream& err) {
     if (!db_open_file(path)) {
         err << "harnex-cli: " << path << ": " << std::strerror(errno) << '\n';
         return false;
     }
-    const result<> changed = change_result(path, db_change(edit));
+    const change_outcome outcome = change();
+    const result<> changed = change_result(path, outcome);
     if (!changed) err << changed.error();
     return changed.ok();
 }
@@ -359,48 +371,42 @@ int import_devices(const command_line& line, const std::string& path, std::ostre
         err << "harnex-cli: import needs one text file\n" << usage;
         return cli_usage_error;
     }
-    std::ifstream in(line.words[1], std::ios::binary);
-    if (!in) {
-        err << "harnex-cli: " << line.words[1] << ": " << std::strerror(errno) << '\n';
-        return cli_usage_error;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::vector<listed_device> devices = read_device_list(text, line.uncoded);
+    const std::optional<std::string> text = read_bytes(line.words[1], err);
+    if (!text) return cli_usage_error;
+    const std::vector<listed_device> devices = read_device_list(*text, line.uncoded);
     std::string report;
     int refused = 0;
-    const bool stored = change_database(
-        path,
-        [&](record_list& records) {
-            report.clear();
-            refused = 0;
-            bool changed = false;
-            for (const listed_device& device : devices) {
-                if (!device.problem.empty()) {
-                    report += "refused\t" + device.problem + '\n';
-                    ++refused;
-                    continue;
-                }
-                const auto same = std::find_if(records.begin(), records.end(),
-                                               [&](const device_record& r) {
-                                                   return db_compare_keys(r, device.record) == 0;
-                                               });
-                const std::string where = "line " + std::to_string(device.line) + '\t' +
-                                          key_text(device.record) + '\n';
-                if (same != records.end() && !line.replace) {
-                    report += "skipped\t" + where;
-                    continue;
-                }
-                const bool replacing = same != records.end();
-                if (replacing) records.erase(same);
-                records.insert(records.begin() + static_cast<long>(
-                                                     db_insertion_place(records, device.record)),
-                               device.record);
-                report += (replacing ? "replaced\t" : "stored\t") + where;
-                changed = true;
+    const record_edit add_devices = [&](record_list& records) {
+        report.clear();
+        refused = 0;
+        bool changed = false;
+        for (const listed_device& device : devices) {
+            if (!device.problem.empty()) {
+                report += "refused\t" + device.problem + '\n';
+                ++refused;
+                continue;
             }
-            return changed;
-        },
-        err);
+            const auto same = std::find_if(records.begin(), records.end(),
+                                           [&](const device_record& r) {
+                                               return db_compare_keys(r, device.record) == 0;
+                                           });
+            const std::string where = "line " + std::to_string(device.line) + '\t' +
+                                      key_text(device.record) + '\n';
+            if (same != records.end() && !line.replace) {
+                report += "skipped\t" + where;
+                continue;
+            }
+            const bool replacing = same != records.end();
+            if (replacing) records.erase(same);
+            records.insert(records.begin() + static_cast<long>(
+                                                 db_insertion_place(records, device.record)),
+                           device.record);
+            report += (replacing ? "replaced\t" : "stored\t") + where;
+            changed = true;
+        }
+        return changed;
+    };
+    const bool stored = change_database(path, [&] { return db_change(add_devices); }, err);
     if (!stored) return cli_change_failed;
     out << report;
     return refused > 0 ? cli_refused : cli_done;
@@ -417,18 +423,17 @@ int delete_device(const command_line& line, const std::string& path,
     const std::optional<std::size_t> index = find_device(records, line.words[1], err);
     if (!index) return cli_usage_error;
     const device_record chosen = records[*index];
-    bool found = false;
+    change_status status = change_status::done;
     const bool stored = change_database(
         path,
-        [&](record_list& current) {
-            found = *index < current.size() &&
-                    std::memcmp(&current[*index], &chosen, sizeof chosen) == 0;
-            if (found) current.erase(current.begin() + static_cast<long>(*index));
-            return found;
+        [&] {
+            const change_outcome outcome = db_delete(static_cast<int>(*index), chosen).outcome;
+            status = outcome.status;
+            return outcome;
         },
         err);
     if (!stored) return cli_change_failed;
-    if (!found) {
+    if (status == change_status::not_stored) {
         err << "harnex-cli: " << path << ": record " << *index + 1
             << " changed meanwhile; nothing was deleted\n";
         return cli_change_failed;
