@@ -28,22 +28,20 @@ struct cable_state {
 
 cable_state design;
 
-// A chosen device, copied out at once: the next pick may refill the record
-// cache.
-struct chosen_device {
-    device_record record;
+// What the header and the lookup need of a chosen device: its code and the
+// first 35 characters of its product name, each NUL-terminated.
+struct device_label {
     char code[4];
     char name[name_width + 1];
 };
 
-chosen_device copy_device(const device_record& record) {
-    chosen_device device;
-    device.record = record;
-    std::memcpy(device.code, record.pin_config, 3);
-    device.code[3] = '\0';
-    std::memcpy(device.name, record.product, name_width);
-    device.name[name_width] = '\0';
-    return device;
+device_label label_of(const device_record& record) {
+    device_label label;
+    std::memcpy(label.code, record.pin_config, 3);
+    label.code[3] = '\0';
+    std::memcpy(label.name, record.product, name_width);
+    label.name[name_width] = '\0';
+    return label;
 }
 
 void write_lines(int window, std::initializer_list<const char*> lines) {
@@ -120,8 +118,8 @@ int show_hookup(const char* first_code, const char* second_code, const char* fir
 }
 
 int show_cable_design(const device_record& first, const device_record& second, int window) {
-    const chosen_device one = copy_device(first);
-    const chosen_device two = copy_device(second);
+    const device_label one = label_of(first);
+    const device_label two = label_of(second);
     const cable_plan plan = plan_cable(first, second);
     if (plan.standard == standard_fit::right || (!plan.made && plan.obstacles.empty()))
         return show_hookup(one.code, two.code, one.name, two.name, window);
@@ -150,16 +148,17 @@ int design_cable() {
     win_puts(main_window, "Select the FIRST device to hook up:");
     const device_record* picked = pick_device();
     if (picked == nullptr) return 0;
-    chosen_device first = copy_device(*picked);
+    // Copied out at once: the next pick may refill the record cache.
+    const device_record first = *picked;
 
     win_putc(main_window, 12);
     win_puts(main_window, "Select the SECOND device to hook up:");
     picked = pick_device();
     if (picked == nullptr) return 0;
-    chosen_device second = copy_device(*picked);
+    const device_record second = *picked;
 
     win_putc(main_window, 12);
-    show_cable_design(first.record, second.record, main_window);
+    show_cable_design(first, second, main_window);
     for (;;) {
         int key = con_read_key();
         if (key != key_f1) return key;
