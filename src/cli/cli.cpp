@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "domain/cable_plan.h"
+#include "domain/hookup_drawing.h"
 #include "domain/device_list.h"
 #include "domain/record.h"
 #include "domain/record_search.h"

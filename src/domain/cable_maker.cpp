@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "domain/device_pins.h"
+#include "domain/hookup_drawing.h"
 
 namespace harnex {
 namespace {
