@@ -5,16 +5,9 @@
 
 #include <string_view>
 
+#include "util/cp437.h"  // the Unicode characters of the bytes
+
 namespace harnex {
-
-// The Unicode character of a code page 437 byte; the control bytes 1 to 31
-// and 127 have their picture glyphs (smileys, arrows, the house), 0 is a
-// space.
-char32_t cp437_to_unicode(unsigned char byte);
-
-// The code page 437 byte (128 to 255) that shows a Unicode character, or 0
-// when the upper half of the code page has none.
-unsigned char cp437_upper_from_unicode(char32_t character);
 
 // A glyph for a terminal without Unicode: a printable ASCII character, or,
 // when line_drawing is set, the letter of the terminal's alternate (VT100

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <clocale>
 #include <cwchar>
 #include <set>
@@ -12,34 +10,6 @@
 
 namespace harnex {
 namespace {
-
-// The C library's own code page 437 converter, for the bytes 128 to 255.
-TEST(Glyphs, UpperHalfAgreesWithTheSystemConverter) {
-    iconv_t converter = iconv_open("UTF-32LE", "IBM437");
-    if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no IBM437 converter";
-    for (int byte = 128; byte < 256; ++byte) {
-        char in = static_cast<char>(byte);
-        unsigned char out[4] = {};
-        char* in_at = &in;
-        char* out_at = reinterpret_cast<char*>(out);
-        std::size_t in_left = 1, out_left = sizeof out;
-        ASSERT_NE(iconv(converter, &in_at, &in_left, &out_at, &out_left), static_cast<std::size_t>(-1));
-        char32_t expected = out[0] | out[1] << 8 | out[2] << 16;
-        EXPECT_EQ(cp437_to_unicode(static_cast<unsigned char>(byte)), expected) << byte;
-    }
-    iconv_close(converter);
-}
-
-TEST(Glyphs, ControlBytesHaveTheirPictures) {
-    EXPECT_EQ(cp437_to_unicode(0), U' ');
-    EXPECT_EQ(cp437_to_unicode(1), U'\u263A');
-    EXPECT_EQ(cp437_to_unicode(7), U'\u2022');
-    EXPECT_EQ(cp437_to_unicode(13), U'\u266A');
-    EXPECT_EQ(cp437_to_unicode(27), U'\u2190');
-    EXPECT_EQ(cp437_to_unicode(31), U'\u25BC');
-    EXPECT_EQ(cp437_to_unicode(127), U'\u2302');
-    EXPECT_EQ(cp437_to_unicode('A'), U'A');
-}
 
 // Every glyph takes exactly one column, or a row would shift.
 TEST(Glyphs, EveryGlyphIsOneColumnWide) {
@@ -53,14 +23,6 @@ TEST(Glyphs, EveryGlyphIsOneColumnWide) {
         }
     }
     std::setlocale(LC_CTYPE, "C");
-}
-
-TEST(Glyphs, TypedCharactersMapBackToTheirBytes) {
-    for (int byte = 128; byte < 256; ++byte)
-        EXPECT_EQ(cp437_upper_from_unicode(cp437_to_unicode(static_cast<unsigned char>(byte))), byte);
-    EXPECT_EQ(cp437_upper_from_unicode(U'A'), 0);
-    EXPECT_EQ(cp437_upper_from_unicode(U'\u263A'), 0);  // a control picture is not typed
-    EXPECT_EQ(cp437_upper_from_unicode(U'\u20AC'), 0);
 }
 
 TEST(Glyphs, AsciiFormsArePrintableAndLinesUseTheLineDrawingSet) {
