@@ -231,7 +231,7 @@ int import_command(const command_line& line, std::ostream& out, std::ostream& er
     if (!read_database(path, err)) return cli_usage_error;
     const std::optional<std::string> text = read_bytes(line.words[1], err);
     if (!text) return cli_usage_error;
-    const std::vector<listed_device> devices = read_device_list(*text, line.uncoded);
+    const std::vector<listed_device> devices = read_device_list(*text, {line.uncoded, false});
     std::string report;
     int refused = 0;
     const record_edit add_devices = [&](record_list& records) {
@@ -240,7 +240,7 @@ int import_command(const command_line& line, std::ostream& out, std::ostream& er
         bool changed = false;
         for (const listed_device& device : devices) {
             if (!device.problem.empty()) {
-                report += "refused\t" + device.problem + '\n';
+                report += "refused\t" + device.problem_text() + '\n';
                 ++refused;
                 continue;
             }

@@ -1,13 +1,16 @@
-// Parses the starter device list.
+// The devices' text format: the reader, with its checks and the
+// classification, and the writer.
 #include "domain/device_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include "domain/abbreviations.h"
-#include "domain/record_order.h"
 #include "domain/classifier.h"
+#include "domain/record_order.h"
+#include "util/cp437.h"
 #include "util/strings.h"
 
 namespace harnex {
@@ -15,19 +18,39 @@ namespace {
 
 constexpr std::string_view no_abbreviation = "-";
 constexpr std::string_view no_code = "none";
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// The keys of a block, each a bit of the set of keys seen; the pins follow
+// as bits pin_key + 1 to pin_key + 25.
+enum key_bit : int { company, product, port, type, expect, flow, xon, ack, note1, note2, pin_key };
+
+constexpr std::array<std::string_view, pin_key> key_names = {
+    "company", "product", "port", "type", "expect", "flow", "xon", "ack", "note1", "note2"};
 
 struct device_block {
-    device_record record;
+    device_record record = blank_record();
     char type = ' ';
     std::string expect;
-    std::vector<std::string> seen_keys;
+    std::uint64_t seen = 0;
 };
 
+// Blanks around the syntax of a line: spaces and tabs, and the CR of a CR
+// LF line end.
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
         text.remove_suffix(1);
     return text;
+}
+
+bool is_quoted(std::string_view value) {
+    return value.size() >= 2 && value.front() == '"' && value.back() == '"';
+}
+
+// A value as written: a quoted one is the text between its quotes, blanks
+// and all.
+std::string_view unquoted(std::string_view value) {
+    return is_quoted(value) ? value.substr(1, value.size() - 2) : value;
 }
 
 template <std::size_t width>
@@ -38,71 +61,105 @@ bool set_field(char (&field)[width], std::string_view value, bool upper) {
     return true;
 }
 
+// The pin of a "pin N" key: N from 1 to 25 in plain decimal, or 0.
+result<int> pin_number(std::string_view digits) {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos ||
+        digits.front() == '0')
+        return error_text{digits == "0" ? "pin number out of range" : "bad pin number"};
+    if (digits.size() > 2) return error_text{"pin number out of range"};
+    const int pin = digits.size() == 1 ? digits[0] - '0' : (digits[0] - '0') * 10 + (digits[1] - '0');
+    if (pin > pin_count) return error_text{"pin number out of range"};
+    return pin;
+}
+
+// The abbreviation and direction of a pin's value: "TD F", "TD", "- T",
+// or a quoted abbreviation ("R D" F) when it holds a blank, starts with a
+// quote or is a dash.
+struct pin_value {
+    std::string_view abbreviation;
+    std::string_view direction;
+    bool quoted = false;
+};
+
+result<pin_value> split_pin_value(std::string_view value) {
+    if (value.empty() || value.front() != '"') {
+        const std::size_t blank = value.find(' ');
+        if (blank == std::string_view::npos) return pin_value{value, {}, false};
+        std::string_view direction = value.substr(blank);
+        while (!direction.empty() && direction.front() == ' ') direction.remove_prefix(1);
+        return pin_value{value.substr(0, blank), direction, false};
+    }
+    if (is_quoted(value)) return pin_value{value.substr(1, value.size() - 2), {}, true};
+    const std::size_t n = value.size();
+    if (n >= 4 && value[n - 2] == ' ' && value[n - 3] == '"')
+        return pin_value{value.substr(1, n - 4), value.substr(n - 1), true};
+    return error_text{"a quoted abbreviation must end with a quote"};
+}
+
 // One "pin N: ABBR D" line.
-result<> set_pin(device_record& record, std::string_view key, std::string_view value) {
-    int pin = 0;
-    for (char c : key.substr(4)) {
-        if (c < '0' || c > '9') {
-            return error_text{"bad pin number"};
-        }
-        pin = pin * 10 + (c - '0');
-    }
-    if (pin < 1 || pin > pin_count) {
-        return error_text{"pin number out of range"};
-    }
-    std::size_t blank = value.find(' ');
-    std::string_view abbreviation = value.substr(0, blank);
-    std::string_view direction = blank == std::string_view::npos ? "" : trim(value.substr(blank));
+result<> set_pin(device_block& block, int pin, std::string_view value,
+                 const device_list_options& options) {
+    const result<pin_value> split = split_pin_value(value);
+    if (!split) return error_text{split.error()};
+    const std::string_view abbreviation = split->abbreviation;
+    const std::string_view direction = split->direction;
+    const bool none = abbreviation.empty() || (!split->quoted && abbreviation == no_abbreviation);
+    if (abbreviation.size() > 4) return error_text{"abbreviation must have 1 to 4 characters"};
     char padded[5] = "    ";
-    if (abbreviation.empty() || abbreviation.size() > 4) {
-        return error_text{"abbreviation must have 1 to 4 characters"};
-    }
-    // "-" stands for a pin with a direction letter but no abbreviation.
-    if (abbreviation != no_abbreviation) {
+    if (!none) {
         std::memcpy(padded, abbreviation.data(), abbreviation.size());
         upcase_in_place(padded);
-        if (*abbreviation_name(padded) == '\0') {
+        if (options.known_abbreviations_only && *abbreviation_name(padded) == '\0')
             return error_text{"unknown abbreviation"};
-        }
     }
     if (direction.size() > 1 ||
         (direction.size() == 1 && std::strchr("TFN", upcase_char(direction[0])) == nullptr) ||
-        (direction.empty() && abbreviation == no_abbreviation)) {
+        (direction.empty() && none))
         return error_text{"direction must be T, F or N"};
-    }
-    pin_entry& entry = record.pins[pin - 1];
+    pin_entry& entry = block.record.pins[pin - 1];
     std::memcpy(entry.abbreviation, padded, 4);
     entry.direction = direction.empty() ? ' ' : upcase_char(direction[0]);
     return {};
 }
 
-// One "key: value" line of a block.
-result<> set_key(device_block& block, std::string_view key, std::string_view value) {
-    device_record& record = block.record;
-    std::string name(key);
-    if (std::find(block.seen_keys.begin(), block.seen_keys.end(), name) != block.seen_keys.end()) {
-        return error_text{"key given twice"};
-    }
-    block.seen_keys.push_back(name);
-    bool fits = true;
-    if (key == "company") fits = set_field(record.company, value, false);
-    else if (key == "product") fits = set_field(record.product, value, false);
-    else if (key == "port") fits = set_field(record.port, value, false);
-    else if (key == "flow") fits = set_field(record.flow_control, value, true);
-    else if (key == "xon") fits = set_field(record.xon, value, true);
-    else if (key == "ack") fits = set_field(record.ack, value, true);
-    else if (key == "note1") fits = set_field(record.note1, value, false);
-    else if (key == "note2") fits = set_field(record.note2, value, false);
-    else if (key == "expect") block.expect = value;
-    else if (key == "type") {
-        if (value.size() != 1 || std::strchr("CMPT", value[0]) == nullptr) {
-            return error_text{"type must be C, M, P or T"};
-        }
-        block.type = value[0];
-    } else if (key.starts_with("pin ")) {
-        return set_pin(record, key, value);
+// One "key: value" line of a block, the value already code page 437.
+result<> set_key(device_block& block, std::string_view key, std::string_view value,
+                 const device_list_options& options) {
+    int bit = -1;
+    int pin = 0;
+    if (key.starts_with("pin ")) {
+        const result<int> number = pin_number(key.substr(4));
+        if (!number) return error_text{number.error()};
+        pin = *number;
+        bit = pin_key + pin;
     } else {
-        return error_text{"unknown key"};
+        const auto found = std::find(key_names.begin(), key_names.end(), key);
+        if (found == key_names.end()) return error_text{"unknown key"};
+        bit = static_cast<int>(found - key_names.begin());
+    }
+    const std::uint64_t mask = std::uint64_t{1} << bit;
+    if (block.seen & mask) return error_text{"key given twice"};
+    block.seen |= mask;
+    if (pin != 0) return set_pin(block, pin, value, options);
+
+    device_record& record = block.record;
+    const std::string_view text = unquoted(value);
+    bool fits = true;
+    switch (bit) {
+        case company: fits = set_field(record.company, text, false); break;
+        case product: fits = set_field(record.product, text, false); break;
+        case port: fits = set_field(record.port, text, false); break;
+        case flow: fits = set_field(record.flow_control, text, true); break;
+        case xon: fits = set_field(record.xon, text, true); break;
+        case ack: fits = set_field(record.ack, text, true); break;
+        case note1: fits = set_field(record.note1, text, false); break;
+        case note2: fits = set_field(record.note2, text, false); break;
+        case expect: block.expect = text; break;
+        case type:
+            if (text.size() != 1 || std::strchr("CMPT", text[0]) == nullptr)
+                return error_text{"type must be C, M, P or T"};
+            block.type = text[0];
+            break;
     }
     if (!fits) return error_text{"value too long"};
     return {};
@@ -117,53 +174,53 @@ bool has_data_pin(const device_record& record) {
 // Completes a block: the required keys, then the classification. A device
 // that no code fits is kept without one ("expect: none") when it may be.
 result<> finish_block(device_block& block, bool accept_uncoded) {
-    for (const char* required : {"company", "product", "port", "type", "expect"})
-        if (std::find(block.seen_keys.begin(), block.seen_keys.end(), required) ==
-            block.seen_keys.end()) {
-            return error_text{std::string("missing key ") + required};
-        }
+    for (int required : {company, product, port, type, expect})
+        if (!(block.seen & (std::uint64_t{1} << required)))
+            return error_text{"missing key " + std::string(key_names[static_cast<std::size_t>(required)])};
     const std::string code = classify_for_type(block.type, block.record);
     if (code == "call" && block.expect == no_code) {
-        if (!has_data_pin(block.record)) {
+        if (!has_data_pin(block.record))
             return error_text{"wiring fits no pin configuration code and has no data pin"};
-        }
-        if (!accept_uncoded) {
-            return error_text{"wiring fits no pin configuration code"};
-        }
+        if (!accept_uncoded) return error_text{"wiring fits no pin configuration code"};
         return {};  // the code field stays blank
     }
-    if (block.expect != code) {
-        return error_text{"wiring classifies as " + code + ", not " + block.expect};
-    }
+    if (block.expect != code) return error_text{"wiring classifies as " + code + ", not " + block.expect};
     std::memcpy(block.record.pin_config, code.data(), 3);
     return {};
 }
 
 }  // namespace
 
-std::vector<listed_device> read_device_list(std::string_view text, bool accept_uncoded) {
+std::string listed_device::problem_text() const {
+    if (problem.empty()) return {};
+    return (whole_device ? "device at line " : "line ") + std::to_string(problem_line) + ": " +
+           problem;
+}
+
+std::vector<listed_device> read_device_list(std::string_view text, const device_list_options& options) {
+    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
     std::vector<listed_device> devices;
     std::optional<device_block> block;
-    std::string block_problem;  // the first bad line of the block, if any
+    listed_device device;
     int line_number = 0;
-    int block_line = 0;
     auto close_block = [&]() {
         if (!block) return;
-        listed_device device{block->record, block_line, block_problem};
         if (device.problem.empty()) {
-            const result<> finished = finish_block(*block, accept_uncoded);
-            if (!finished)
-                device.problem =
-                    "device at line " + std::to_string(block_line) + ": " + finished.error();
+            const result<> finished = finish_block(*block, options.accept_uncoded);
+            if (!finished) {
+                device.problem = finished.error();
+                device.problem_line = device.line;
+                device.whole_device = true;
+            }
         }
         device.record = block->record;
-        devices.push_back(device);
+        devices.push_back(std::move(device));
+        device = listed_device{};
         block.reset();
-        block_problem.clear();
     };
     while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = trim(text.substr(0, end));
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trim(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++line_number;
         if (line.starts_with("#")) continue;
@@ -173,16 +230,22 @@ std::vector<listed_device> read_device_list(std::string_view text, bool accept_u
         }
         if (!block) {
             block.emplace();
-            block->record = blank_record();
-            block_line = line_number;
+            device.line = line_number;
         }
-        if (!block_problem.empty()) continue;
-        std::size_t colon = line.find(':');
-        const result<> set = colon == std::string_view::npos
-                                 ? result<>(error_text{"expected \"key: value\""})
-                                 : set_key(*block, trim(line.substr(0, colon)),
-                                           trim(line.substr(colon + 1)));
-        if (!set) block_problem = "line " + std::to_string(line_number) + ": " + set.error();
+        if (!device.problem.empty()) continue;
+        const std::size_t colon = line.find(':');
+        result<> set;
+        if (colon == std::string_view::npos) {
+            set = error_text{"expected \"key: value\""};
+        } else {
+            const result<std::string> value = cp437_from_utf8(trim(line.substr(colon + 1)));
+            set = value ? set_key(*block, trim(line.substr(0, colon)), *value, options)
+                        : result<>(error_text{value.error()});
+        }
+        if (!set) {
+            device.problem = set.error();
+            device.problem_line = line_number;
+        }
     }
     close_block();
     return devices;
@@ -190,8 +253,8 @@ std::vector<listed_device> read_device_list(std::string_view text, bool accept_u
 
 result<std::vector<device_record>> build_device_list(std::string_view text) {
     std::vector<device_record> records;
-    for (const listed_device& device : read_device_list(text, false)) {
-        if (!device.problem.empty()) return error_text{device.problem};
+    for (const listed_device& device : read_device_list(text, {false, true})) {
+        if (!device.problem.empty()) return error_text{device.problem_text()};
         records.push_back(device.record);
     }
     std::stable_sort(records.begin(), records.end(),
@@ -203,11 +266,56 @@ result<std::vector<device_record>> build_device_list(std::string_view text) {
 
 namespace {
 
+// The block of one record, written into a buffer that holds the longest
+// (every field three bytes a character, quoted).
+class block_writer {
+public:
+    std::string_view text() const { return {buffer_, static_cast<std::size_t>(at_ - buffer_)}; }
+
+    void put(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
+    void put(char c) { *at_++ = c; }
+    void put_utf8(std::string_view bytes) {
+        for (const char c : bytes) put(cp437_utf8(static_cast<unsigned char>(c)).text());
+    }
+    // A field's value, quoted when reading it back would otherwise lose or
+    // change something: a leading blank, an empty value, or quotes at both
+    // ends.
+    void put_value(std::string_view bytes) {
+        const bool quote = bytes.empty() || bytes.front() == ' ' || is_quoted(bytes);
+        if (quote) put('"');
+        put_utf8(bytes);
+        if (quote) put('"');
+    }
+    void put_number(int n) {
+        if (n >= 10) put(static_cast<char>('0' + n / 10));
+        put(static_cast<char>('0' + n % 10));
+    }
+
+private:
+    char buffer_[4096];
+    char* at_ = buffer_;
+};
+
+// A field's text: its bytes up to a zero byte, without the blanks that pad
+// it.
 template <std::size_t width>
-void write_key(std::string& text, const char* key, const char (&field)[width]) {
-    std::string value(field, width);
-    value.erase(value.find_last_not_of(' ') + 1);
-    if (!value.empty()) text += std::string(key) + ": " + value + "\n";
+std::string_view field_value(const char (&field)[width]) {
+    std::size_t length = strnlen(field, width);
+    while (length > 0 && field[length - 1] == ' ') --length;
+    return {field, length};
+}
+
+template <std::size_t width>
+void write_key(block_writer& out, std::string_view key, const char (&field)[width], bool always) {
+    const std::string_view value = field_value(field);
+    if (value.empty() && !always) return;
+    out.put(key);
+    out.put(": ");
+    out.put_value(value);
+    out.put('\n');
 }
 
 // The type letter the classification needs: a computer-side code is read as
@@ -221,33 +329,57 @@ char type_of(const device_record& record) {
     return flow >= 1 && flow <= pin_count && pin_direction(record, flow) == 'F' ? 'P' : 'C';
 }
 
+void write_pin(block_writer& out, int pin, const pin_entry& entry) {
+    const std::string_view abbreviation = field_value(entry.abbreviation);
+    if (abbreviation.empty() && entry.direction == ' ') return;
+    out.put("pin ");
+    out.put_number(pin);
+    out.put(": ");
+    if (abbreviation.empty()) {
+        out.put(no_abbreviation);
+    } else if (abbreviation.find(' ') != std::string_view::npos || abbreviation.front() == '"' ||
+               abbreviation == no_abbreviation) {
+        out.put('"');
+        out.put_utf8(abbreviation);
+        out.put('"');
+    } else {
+        out.put_utf8(abbreviation);
+    }
+    if (entry.direction != ' ') {
+        out.put(' ');
+        out.put_utf8(std::string_view(&entry.direction, 1));
+    }
+    out.put('\n');
+}
+
 }  // namespace
+
+void append_device_text(std::string& text, const device_record& record) {
+    block_writer out;
+    write_key(out, "company", record.company, true);
+    write_key(out, "product", record.product, true);
+    write_key(out, "port", record.port, true);
+    out.put("type: ");
+    out.put(type_of(record));
+    out.put("\nexpect: ");
+    const std::string_view code(record.pin_config, 3);
+    if (code == "   ") out.put(no_code);
+    else out.put_utf8(code);
+    out.put('\n');
+    for (int pin = 1; pin <= pin_count; ++pin) write_pin(out, pin, record.pins[pin - 1]);
+    write_key(out, "flow", record.flow_control, false);
+    write_key(out, "xon", record.xon, false);
+    write_key(out, "ack", record.ack, false);
+    write_key(out, "note1", record.note1, false);
+    write_key(out, "note2", record.note2, false);
+    text += out.text();
+}
 
 std::string device_list_text(const std::vector<device_record>& records) {
     std::string text;
     for (const device_record& record : records) {
-        if (!text.empty()) text += "\n";
-        write_key(text, "company", record.company);
-        write_key(text, "product", record.product);
-        write_key(text, "port", record.port);
-        text += std::string("type: ") + type_of(record) + "\n";
-        const std::string code(record.pin_config, 3);
-        text += "expect: " + (code == "   " ? std::string(no_code) : code) + "\n";
-        for (int pin = 1; pin <= pin_count; ++pin) {
-            const pin_entry& entry = record.pins[pin - 1];
-            std::string abbreviation(entry.abbreviation, 4);
-            abbreviation.erase(abbreviation.find_last_not_of(' ') + 1);
-            if (abbreviation.empty() && entry.direction == ' ') continue;
-            text += "pin " + std::to_string(pin) + ": " +
-                    (abbreviation.empty() ? std::string(no_abbreviation) : abbreviation);
-            if (entry.direction != ' ') text += std::string(" ") + entry.direction;
-            text += "\n";
-        }
-        write_key(text, "flow", record.flow_control);
-        write_key(text, "xon", record.xon);
-        write_key(text, "ack", record.ack);
-        write_key(text, "note1", record.note1);
-        write_key(text, "note2", record.note2);
+        if (!text.empty()) text += '\n';
+        append_device_text(text, record);
     }
     return text;
 }

@@ -1,5 +1,6 @@
-// The readable source of the starter database (data/devices.txt): parsed,
-// classified and sorted into the records of database.dat.
+// The devices as text (data/devices.txt, harnex-cli export and import):
+// UTF-8 blocks of "key: value" lines, parsed, classified and sorted into
+// the records of database.dat, and written back from them.
 #pragma once
 
 #include <string>
@@ -11,28 +12,48 @@
 
 namespace harnex {
 
-// One block of the text: its record (code filled in when it classifies, the
-// code field blank for a device kept without one), the line it starts on,
-// and why it cannot be stored ("line N: ..." or "device at line N: ..."),
-// empty when it can.
-struct listed_device {
-    device_record record;
-    int line;
-    std::string problem;
+struct device_list_options {
+    // A device that no code fits but that has a data pin may be listed
+    // without a code ("expect: none"); otherwise it is refused.
+    bool accept_uncoded = false;
+    // Only the program's own signal abbreviations are taken, as the starter
+    // devices must use; otherwise any text of 1 to 4 characters, as the
+    // entry form stores it.
+    bool known_abbreviations_only = false;
 };
 
-// Every block of the text in its order. A device that no code fits but that
-// has a data pin may be listed without a code ("expect: none") when
-// accept_uncoded is set; otherwise it has a problem.
-std::vector<listed_device> read_device_list(std::string_view text, bool accept_uncoded);
+// One block of the text: its record (code filled in when it classifies, the
+// code field blank for a device kept without one) and the line it starts
+// on. A device that cannot be stored has a problem: why, and the line it
+// concerns (the bad line, or the first line when the device as a whole is
+// wrong).
+struct listed_device {
+    device_record record;
+    int line = 0;
+    int problem_line = 0;
+    std::string problem;  // empty when the device can be stored
+    bool whole_device = false;  // the problem is not one line's
 
-// The records as text in the same format, one block each, in their order:
-// what read_device_list reads back as the same records.
+    // "line N: PROBLEM" for a bad line, "device at line N: PROBLEM" for a
+    // device whose lines are each good.
+    std::string problem_text() const;
+};
+
+// Every block of the text in its order. A UTF-8 byte order mark at the
+// start is skipped.
+std::vector<listed_device> read_device_list(std::string_view text, const device_list_options& options);
+
+// One record as a block of the text, appended without a blank line before
+// it: what read_device_list reads back as the same record.
+void append_device_text(std::string& text, const device_record& record);
+
+// The records as text, one block each in their order, blank lines between.
 std::string device_list_text(const std::vector<device_record>& records);
 
-// Builds the records of the text, sorted as database.dat keeps them. Fails
-// with a message naming the line on any malformed block, and on a device
-// whose wiring does not classify as the code it expects.
+// Builds the records of the starter devices' text, sorted as database.dat
+// keeps them. Fails with a message naming the line on any malformed block,
+// an unknown abbreviation, or a device whose wiring does not classify as
+// the code it expects.
 result<std::vector<device_record>> build_device_list(std::string_view text);
 
 // The records as the bytes of database.dat.

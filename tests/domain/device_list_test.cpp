@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "support/record_fixture.h"
 #include "support/shipped_data.h"
 #include "support/test_support.h"
 
@@ -49,16 +50,111 @@ TEST(device_list_test, rejects_bad_blocks) {
          "device at line 1: wiring fits no pin configuration code and has no data pin"},
         {"company: a\ncompany: b\n", "line 2: key given twice"},
         {"company: a\npin 26: TD F\n", "line 2: pin number out of range"},
+        {"company: a\npin 0: TD F\n", "line 2: pin number out of range"},
+        // Once a fuzzer's find: the number wrapped round to pin 2.
+        {"company: a\npin 4294967298: TD F\n", "line 2: pin number out of range"},
+        {"company: a\npin 02: TD F\n", "line 2: bad pin number"},
+        {"company: a\npin +2: TD F\n", "line 2: bad pin number"},
+        {"company: a\npin  2: TD F\n", "line 2: bad pin number"},
+        {"company: a\npin 2: TD F\npin 3: RD T\npin 2: TD T\n", "line 4: key given twice"},
         {"company: a\npin 2: XYZQ F\n", "line 2: unknown abbreviation"},
         {"company: a\npin 2: TD X\n", "line 2: direction must be T, F or N"},
+        {"company: a\npin 2: TDATA F\n", "line 2: abbreviation must have 1 to 4 characters"},
+        {"company: a\npin 2: \"T D F\n", "line 2: a quoted abbreviation must end with a quote"},
         {"company: 0123456789012345678901234567890\n", "line 1: value too long"},  // 31 characters
         {"colour: red\n", "line 1: unknown key"},
         {"# comment\nno colon here\n", "line 2: expected \"key: value\""},
+        {"company: a\nnote1: tab\there\n", "line 2: raw control character U+0009"},
+        {"company: a\nnote1: 100 \u20AC\n", "line 2: character U+20AC is not in code page 437"},
+        {"company: a\nnote1: Soci\x82t\x82\n", "line 2: not UTF-8"},
     };
     for (const case_t& c : cases) {
         const result<std::vector<device_record>> records = build_device_list(c.text);
         EXPECT_FALSE(records) << c.text;
-        EXPECT_EQ(records.error(), c.error) << c.text;
+        if (!records) {
+            EXPECT_EQ(records.error(), c.error) << c.text;
+        }
+    }
+}
+
+// The reader of the command line's import takes the entry form's own texts:
+// any abbreviation of 1 to 4 characters.
+TEST(device_list_test, import_takes_any_abbreviation) {
+    const std::vector<listed_device> devices =
+        read_device_list(std::string(modem_block) + "pin 9: xyzq\n", {});
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].problem, "");
+    EXPECT_EQ(std::string(devices[0].record.pins[8].abbreviation, 5), "XYZQ ");
+}
+
+// Code page 437 text in UTF-8 both ways; a byte order mark is skipped.
+TEST(device_list_test, text_is_utf8) {
+    const std::vector<listed_device> devices = read_device_list(
+        "\xEF\xBB\xBF" + std::string(modem_block) + "note2: Soci\u00E9t\u00E9 \u263A\n", {});
+    ASSERT_EQ(devices.size(), 1u);
+    ASSERT_EQ(devices[0].problem, "");
+    const device_record& record = devices[0].record;
+    EXPECT_EQ(std::string(record.note2, 10), "Soci\x82t\x82 \x01 ");
+    const std::string text = device_list_text({record});
+    EXPECT_NE(text.find("\nnote2: Soci\u00E9t\u00E9 \u263A\n"), std::string::npos) << text;
+}
+
+// A record exactly as the entry form may store it, with the modem's wiring.
+device_record modem_record() {
+    const std::vector<listed_device> devices = read_device_list(modem_block, {});
+    return devices.at(0).record;
+}
+
+// Every record the entry form can store comes back byte for byte.
+TEST(device_list_test, records_of_the_form_come_back_byte_for_byte) {
+    const struct {
+        const char* what;
+        void (*change)(device_record&);
+        const char* line;  // a line the text must hold
+    } cases[] = {
+        {"leading blanks", [](device_record& r) { testing::set_field(r.company, "  Acme"); },
+         "company: \"  Acme\"\n"},
+        {"empty company and product",
+         [](device_record& r) {
+             testing::set_field(r.company, "");
+             testing::set_field(r.product, "");
+         },
+         "company: \"\"\nproduct: \"\"\n"},
+        {"quotes at both ends", [](device_record& r) { testing::set_field(r.note1, "\"Fast\""); },
+         "note1: \"\"Fast\"\"\n"},
+        {"a quote at one end", [](device_record& r) { testing::set_field(r.note1, "5\" drive"); },
+         "note1: 5\" drive\n"},
+        {"a blank inside an abbreviation", [](device_record& r) { testing::set_pin(r, 9, "R D", ' '); },
+         "pin 9: \"R D\"\n"},
+        {"a leading blank in an abbreviation",
+         [](device_record& r) { testing::set_pin(r, 10, " TD", 'N'); }, "pin 10: \" TD\" N\n"},
+        {"four bytes with blanks inside",
+         [](device_record& r) { testing::set_pin(r, 11, "A  B", 'N'); }, "pin 11: \"A  B\" N\n"},
+        {"an abbreviation that is a dash",
+         [](device_record& r) { testing::set_pin(r, 12, "-", 'N'); }, "pin 12: \"-\" N\n"},
+        {"an abbreviation that starts with a quote",
+         [](device_record& r) { testing::set_pin(r, 13, "\"X", ' '); }, "pin 13: \"\"X\"\n"},
+        {"a direction without an abbreviation",
+         [](device_record& r) { testing::set_pin(r, 14, "", 'N'); }, "pin 14: - N\n"},
+        {"one-byte abbreviation", [](device_record& r) { testing::set_pin(r, 15, "X", 'N'); },
+         "pin 15: X N\n"},
+        {"the upper half and control pictures",
+         [](device_record& r) { testing::set_field(r.note2, "\x82\xB3\xFF\x01\x1F\x7F"); },
+         "note2: \u00E9\u2502\u00A0\u263A\u25BC\u2302\n"},
+        {"a blank flow field with a leading blank",
+         [](device_record& r) { testing::set_field(r.flow_control, " 20"); }, "flow: \" 20\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device_record record = modem_record();
+        c.change(record);
+        const std::string text = device_list_text({record, modem_record()});
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        const std::vector<listed_device> back = read_device_list(text, {});
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0].problem, "");
+        EXPECT_EQ(back[0].line, 1);
+        EXPECT_EQ(std::memcmp(&back[0].record, &record, sizeof record), 0) << text;
     }
 }
 
