@@ -233,16 +233,6 @@ bool confirmed(const char* code) {
     return correct;
 }
 
-// A device that sends or receives data on pin 2 or 3 can be connected by a
-// cable made for each pair even when no pin configuration fits it.
-bool has_data_pin(const device_record& record) {
-    for (int pin : {2, 3}) {
-        char direction = pin_direction(record, pin);
-        if (direction == 'T' || direction == 'F') return true;
-    }
-    return false;
-}
-
 // Asks whether to store the device that no pin configuration fits.
 bool uncoded_wanted() {
     int window = win_open(20, 1, 23, 78, border_single);
