@@ -9,6 +9,7 @@
 
 #include "domain/abbreviations.h"
 #include "domain/classifier.h"
+#include "domain/device_pins.h"
 #include "domain/record_order.h"
 #include "util/cp437.h"
 #include "util/strings.h"
@@ -165,12 +166,6 @@ result<> set_key(device_block& block, std::string_view key, std::string_view val
     return {};
 }
 
-bool has_data_pin(const device_record& record) {
-    for (int pin : {2, 3})
-        if (pin_direction(record, pin) == 'T' || pin_direction(record, pin) == 'F') return true;
-    return false;
-}
-
 // Completes a block: the required keys, then the classification. A device
 // that no code fits is kept without one ("expect: none") when it may be.
 result<> finish_block(device_block& block, bool accept_uncoded) {
@@ -318,16 +313,9 @@ void write_key(block_writer& out, std::string_view key, const char (&field)[widt
     out.put('\n');
 }
 
-// The type letter the classification needs: a computer-side code is read as
-// a computer, a peripheral-side one as a printer; a device without a code by
-// what its record says.
-char type_of(const device_record& record) {
-    const char family = record.pin_config[0];
-    if (is_computer_side(family)) return 'C';
-    if (is_peripheral_side(family)) return 'P';
-    const int flow = flow_control_pin(record);
-    return flow >= 1 && flow <= pin_count && pin_direction(record, flow) == 'F' ? 'P' : 'C';
-}
+// The type letter the classification needs: a printer for the peripheral
+// side, as the cable design reads the record, else a computer.
+char type_of(const device_record& record) { return read_device_pins(record).peripheral ? 'P' : 'C'; }
 
 void write_pin(block_writer& out, int pin, const pin_entry& entry) {
     const std::string_view abbreviation = field_value(entry.abbreviation);
