@@ -1,0 +1,61 @@
+// Regular files, read and created whole by the command line. Anything else
+// a name may stand for (a folder, a device, a FIFO, a socket) is refused
+// before it is opened, so that no read blocks, none runs on without end
+// and no device sees an open; a symbolic link to a regular file is
+// followed.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "util/result.h"
+
+namespace harnex {
+
+// A regular file open for reading, closed when it goes.
+class regular_file {
+public:
+    regular_file() = default;
+    regular_file(regular_file&& other) noexcept;
+    regular_file& operator=(regular_file&& other) noexcept;
+    regular_file(const regular_file&) = delete;
+    regular_file& operator=(const regular_file&) = delete;
+    ~regular_file();
+
+    // Opens the file the path names, or says why not: the system's reason
+    // ("No such file or directory"), or what else the name is ("a folder,
+    // not a file").
+    static result<regular_file> open(const std::string& path);
+
+    // The file's length when it was opened.
+    long size() const { return size_; }
+    // Reads up to size bytes at the offset, in as many reads as it takes:
+    // the bytes read, fewer only at the end of the file; the system's
+    // reason when a read fails.
+    result<std::size_t> read_at(long offset, void* data, std::size_t size) const;
+
+private:
+    explicit regular_file(int fd, long size) : fd_(fd), size_(size) {}
+    int fd_ = -1;
+    long size_ = 0;
+};
+
+// Whether no file of the name exists, not even a symbolic link.
+bool name_is_free(const std::string& path);
+
+// What a creation of a whole file came to.
+enum class creation { created, exists, failed };
+struct creation_outcome {
+    creation status = creation::created;
+    std::string error;  // why it failed
+};
+
+// Creates the file with the bytes, all or nothing: writes them to a new
+// file beside it (with the permissions a new file gets, 0666 less the
+// umask), flushes it to the disk and links it into place, which only
+// succeeds when no file of that name exists (then nothing is left behind
+// and the outcome is exists), then flushes the folder.
+creation_outcome create_whole_file(const std::string& path, std::string_view bytes);
+
+}  // namespace harnex
