@@ -5,16 +5,35 @@
 #include <string>
 #include <string_view>
 
+#include "util/cp437.h"
+
 namespace harnex {
 
 // Code page 437 text as UTF-8, trailing blanks removed. Control bytes come
 // out as their glyphs, so a damaged record cannot break a script's lines.
 std::string utf8(std::string_view text);
 
-// A fixed-width record field as UTF-8, cut at a NUL as the screen shows it.
+// A fixed-width record field's text: cut at a NUL as the screen shows it,
+// without the blanks that pad it.
+template <std::size_t width>
+std::string_view shown_text(const char (&bytes)[width]) {
+    std::size_t length = strnlen(bytes, width);
+    while (length > 0 && bytes[length - 1] == ' ') --length;
+    return {bytes, length};
+}
+
+// A fixed-width record field as UTF-8.
 template <std::size_t width>
 std::string field(const char (&bytes)[width]) {
-    return utf8(std::string_view(bytes, strnlen(bytes, width)));
+    std::string out;
+    append_cp437_as_utf8(out, shown_text(bytes));
+    return out;
+}
+
+// The same, appended.
+template <std::size_t width>
+void append_field(std::string& out, const char (&bytes)[width]) {
+    append_cp437_as_utf8(out, shown_text(bytes));
 }
 
 }  // namespace harnex

@@ -111,7 +111,16 @@ unsigned char cp437_from_unicode(char32_t character) {
 const utf8_glyph& cp437_utf8(unsigned char byte) { return utf8_table[byte]; }
 
 void append_cp437_as_utf8(std::string& out, std::string_view text) {
-    for (const char c : text) out += cp437_utf8(static_cast<unsigned char>(c)).text();
+    // Runs of printable ASCII, which is most of the text, go in one append.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7F) continue;
+        out.append(text.data() + start, i - start);
+        out += utf8_table[byte].text();
+        start = i + 1;
+    }
+    out.append(text.data() + start, text.size() - start);
 }
 
 result<std::string> cp437_from_utf8(std::string_view text) {
