@@ -1,4 +1,6 @@
 // harnex-cli: the command-line companion of Harnex.
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,5 +9,8 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    return harnex::run_cli(arguments, std::cout, std::cerr);
+    // The output is checked through to its close, where a file system may
+    // report the last of its failures.
+    return harnex::run_cli(arguments, std::cout, std::cerr,
+                           [] { return std::fclose(stdout) == 0 ? 0 : errno; });
 }

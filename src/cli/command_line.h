@@ -15,7 +15,12 @@ struct command_line {
     bool wireviz = false;
     bool replace = false;
     bool uncoded = false;
+    bool keep_going = false;
+    bool help = false;
     std::vector<std::string> words;
+    // Set by a command once its change of the database is stored, so that
+    // a failure to write its output can say that the change was made.
+    mutable bool database_changed = false;
 };
 
 // The database file the options name: --database, else database.dat in

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/device_file.h"
 #include "cli/script_text.h"
 #include "cli/wireviz.h"
 #include "domain/cable_plan.h"
@@ -18,6 +18,7 @@
 #include "domain/hookup_drawing.h"
 #include "domain/record.h"
 #include "domain/record_search.h"
+#include "platform/regular_files.h"
 #include "storage/database.h"
 #include "util/result.h"
 #include "util/strings.h"
@@ -25,66 +26,143 @@
 namespace harnex {
 namespace {
 
-// A whole file, or a message naming it.
-std::optional<std::string> read_bytes(const std::string& path, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << "harnex-cli: " << path << ": " << std::strerror(errno) << '\n';
-        return std::nullopt;
+// Output gathered into large blocks before it goes to the stream.
+class block_output {
+public:
+    explicit block_output(std::ostream& out) : out_(out) { text_.reserve(block_size + 4096); }
+    ~block_output() { flush(); }
+    std::string& text() { return text_; }
+    // Hands the text on once a block is full.
+    void next() {
+        if (text_.size() >= block_size) flush();
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        err << "harnex-cli: " << path << ": read error\n";
-        return std::nullopt;
+    void flush() {
+        if (!text_.empty()) out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
     }
-    return bytes;
+
+private:
+    static constexpr std::size_t block_size = 1 << 16;
+    std::ostream& out_;
+    std::string text_;
+};
+
+void append_number(std::string& text, std::size_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-// The whole database, or a message naming the file.
-std::optional<std::vector<device_record>> read_database(const std::string& path,
-                                                        std::ostream& err) {
-    const std::optional<std::string> read = read_bytes(path, err);
-    if (!read) return std::nullopt;
-    const std::string& bytes = *read;
-    if (bytes.size() % record_size != 0) {
-        err << "harnex-cli: " << path << ": damaged: " << bytes.size()
-            << " bytes is not a whole number of " << record_size << "-byte records\n";
-        return std::nullopt;
-    }
-    std::vector<device_record> records(bytes.size() / record_size);
-    if (!records.empty()) std::memcpy(records.data(), bytes.data(), bytes.size());
-    return records;
+// N<TAB>COMPANY<TAB>PRODUCT<TAB>PORT<TAB>CODE, as list prints a record.
+void append_record_line(std::string& text, std::size_t number, const device_record& record) {
+    append_number(text, number);
+    text += '\t';
+    append_field(text, record.company);
+    text += '\t';
+    append_field(text, record.product);
+    text += '\t';
+    append_field(text, record.port);
+    text += '\t';
+    append_field(text, record.pin_config);
+    text += '\n';
 }
 
 void write_record_line(std::ostream& out, std::size_t number, const device_record& record) {
-    out << number << '\t' << field(record.company) << '\t' << field(record.product) << '\t'
-        << field(record.port) << '\t' << field(record.pin_config) << '\n';
+    std::string text;
+    append_record_line(text, number, record);
+    out << text;
 }
 
-// A record number, or a text found in exactly one device's company, product
-// or port, a to z matched as A to Z. Index from 0, or none with a message.
-std::optional<std::size_t> find_device(const std::vector<device_record>& records,
-                                       const std::string& wanted, std::ostream& err) {
-    if (!wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos) {
-        const unsigned long number = wanted.size() > 9 ? 0 : std::stoul(wanted);
-        if (number >= 1 && number <= records.size()) return number - 1;
-        err << "harnex-cli: no device number " << wanted << " (the database has "
-            << records.size() << ")\n";
+// A record number as list prints it: digits only, from 1; 0 for anything
+// else, and for a number too large to be one.
+std::size_t record_number(const std::string& word) {
+    if (word.empty() || word.size() > 12 || word.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return static_cast<std::size_t>(std::stoull(word));
+}
+
+bool is_number(const std::string& word) {
+    return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A device found by its record number or a text: its index from 0 and its
+// record.
+struct found_device {
+    std::size_t index = 0;
+    device_record record;
+};
+
+struct device_pair {
+    found_device first, second;
+};
+
+// One device by its record number, read on its own.
+std::optional<found_device> device_by_number(const device_file& file, const std::string& wanted,
+                                             std::ostream& err) {
+    const std::size_t number = record_number(wanted);
+    if (number < 1 || number > file.count()) {
+        err << "harnex-cli: no device number " << wanted << " (the database has " << file.count()
+            << ")\n";
         return std::nullopt;
     }
-    std::string key = wanted;
-    for (char& c : key) c = upcase_char(c);
-    std::vector<std::size_t> found;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (record_contains(records[i], key)) found.push_back(i);
+    const std::optional<device_record> record = file.record(number - 1, err);
+    if (!record) return std::nullopt;
+    return found_device{number - 1, *record};
+}
+
+// The devices that texts match, a to z matched as A to Z in the company,
+// product or port, found in one pass through the file.
+bool find_texts(const device_file& file, const std::vector<std::string>& texts,
+                std::vector<std::vector<found_device>>& found, std::ostream& err) {
+    std::vector<std::string> keys;
+    for (std::string key : texts) {
+        for (char& c : key) c = upcase_char(c);
+        keys.push_back(std::move(key));
+    }
+    found.assign(texts.size(), {});
+    return file.each_block(
+        [&](std::span<const device_record> block, std::size_t first) {
+            for (std::size_t i = 0; i < block.size(); ++i)
+                for (std::size_t k = 0; k < keys.size(); ++k)
+                    if (record_contains(block[i], keys[k])) found[k].push_back({first + i, block[i]});
+        },
+        err);
+}
+
+// The one device a text matched, or none after a message listing them.
+std::optional<found_device> only_match(const std::string& text, const std::vector<found_device>& found,
+                                       std::ostream& err) {
     if (found.size() == 1) return found.front();
     if (found.empty()) {
-        err << "harnex-cli: no device matches \"" << wanted << "\"\n";
+        err << "harnex-cli: no device matches \"" << text << "\"\n";
     } else {
-        err << "harnex-cli: \"" << wanted << "\" matches " << found.size() << " devices:\n";
-        for (std::size_t i : found) write_record_line(err, i + 1, records[i]);
+        err << "harnex-cli: \"" << text << "\" matches " << found.size() << " devices:\n";
+        for (const found_device& device : found) write_record_line(err, device.index + 1, device.record);
     }
     return std::nullopt;
+}
+
+// Two devices, each a record number as list prints them or a text found in
+// exactly one device's company, product or port. A number is read on its
+// own; the texts are looked for in one pass through the file.
+std::optional<device_pair> find_pair(const std::string& path, const std::string& first,
+                                     const std::string& second, std::ostream& err) {
+    const std::optional<device_file> file = device_file::open(path, err);
+    if (!file) return std::nullopt;
+    const std::string* words[] = {&first, &second};
+    std::vector<std::string> texts;
+    for (const std::string* word : words)
+        if (!is_number(*word)) texts.push_back(*word);
+    std::vector<std::vector<found_device>> matches;
+    if (!texts.empty() && !find_texts(*file, texts, matches, err)) return std::nullopt;
+    std::optional<found_device> picked[2];
+    std::size_t text = 0;
+    for (int i = 0; i < 2; ++i) {
+        picked[i] = is_number(*words[i]) ? device_by_number(*file, *words[i], err)
+                                         : only_match(*words[i], matches[text++], err);
+        if (!picked[i]) return std::nullopt;
+    }
+    return device_pair{*picked[0], *picked[1]};
 }
 
 std::string key_of(int diagram) {
@@ -159,6 +237,7 @@ result<> change_result(const std::string& path, const change_outcome& outcome) {
     return error_text{text + "; nothing was changed\n"};
 }
 
+
 // A change of the database file, with its backup beside it, made by the
 // change function once the file is open. True when the change was stored or
 // had nothing to store.
@@ -174,129 +253,329 @@ bool change_database(const std::string& path, const std::function<change_outcome
     return changed.ok();
 }
 
-std::string key_text(const device_record& record) {
-    return field(record.company) + '\t' + field(record.product) + '\t' + field(record.port);
+void append_key_text(std::string& text, const device_record& record) {
+    append_field(text, record.company);
+    text += '\t';
+    append_field(text, record.product);
+    text += '\t';
+    append_field(text, record.port);
 }
 
 }  // namespace
 
 int list_command(const command_line& line, std::ostream& out, std::ostream& err) {
     if (line.words.size() != 1) return usage_error(line, "list takes no devices", err);
-    const std::optional<std::vector<device_record>> records = read_database(database_path(line), err);
-    if (!records) return cli_usage_error;
-    for (std::size_t i = 0; i < records->size(); ++i) write_record_line(out, i + 1, (*records)[i]);
-    return cli_done;
+    const std::optional<device_file> file = device_file::open(database_path(line), err);
+    if (!file) return cli_usage_error;
+    block_output output(out);
+    const bool read = file->each_block(
+        [&](std::span<const device_record> block, std::size_t first) {
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                append_record_line(output.text(), first + i + 1, block[i]);
+                output.next();
+            }
+        },
+        err);
+    return read ? cli_done : cli_usage_error;
 }
 
 int export_command(const command_line& line, std::ostream& out, std::ostream& err) {
     if (line.words.size() != 1) return usage_error(line, "export takes no devices", err);
-    const std::optional<std::vector<device_record>> records = read_database(database_path(line), err);
-    if (!records) return cli_usage_error;
-    out << device_list_text(*records);
-    return cli_done;
+    const std::optional<device_file> file = device_file::open(database_path(line), err);
+    if (!file) return cli_usage_error;
+    block_output output(out);
+    const bool read = file->each_block(
+        [&](std::span<const device_record> block, std::size_t first) {
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                if (first + i > 0) output.text() += '\n';
+                append_device_text(output.text(), block[i]);
+                output.next();
+            }
+        },
+        err);
+    return read ? cli_done : cli_usage_error;
 }
 
 int cable_command(const command_line& line, std::ostream& out, std::ostream& err) {
     if (line.words.size() != 3)
         return usage_error(line, "cable needs two devices, FIRST and SECOND", err);
-    const std::optional<std::vector<device_record>> read = read_database(database_path(line), err);
-    if (!read) return cli_usage_error;
-    const std::vector<device_record>& records = *read;
-    const std::optional<std::size_t> first = find_device(records, line.words[1], err);
-    if (!first) return cli_usage_error;
-    const std::optional<std::size_t> second = find_device(records, line.words[2], err);
-    if (!second) return cli_usage_error;
-    const cable_plan plan = plan_cable(records[*first], records[*second]);
+    const std::optional<device_pair> pair = find_pair(database_path(line), line.words[1], line.words[2], err);
+    if (!pair) return cli_usage_error;
+    const cable_plan plan = plan_cable(pair->first.record, pair->second.record);
     if (line.nets) {
-        write_nets(plan, *first, *second, out);
+        write_nets(plan, pair->first.index, pair->second.index, out);
     } else if (line.wireviz) {
         if (!cable_given(plan)) {
             for (const std::string& reason : reasons_of(plan)) err << "harnex-cli: " << reason << '\n';
             return cli_no_cable;
         }
-        write_wireviz(plan.cable, records[plan.swapped ? *second : *first],
-                      records[plan.swapped ? *first : *second], out);
+        write_wireviz(plan.cable, plan.swapped ? pair->second.record : pair->first.record,
+                      plan.swapped ? pair->first.record : pair->second.record, out);
     } else {
         write_screen_lines(plan, out);
     }
     return cable_given(plan) ? cli_done : cli_no_cable;
 }
 
-// Adds the devices of a text in one rewrite; each is classified as the
-// entry form classifies it. Reports each device as stored, replaced,
-// skipped (the same company, product and port are stored) or refused.
+namespace {
+
+// What an import does with a device of its text.
+enum class import_action { stored, replaced, skipped, refused };
+
+constexpr const char* action_names[] = {"stored", "replaced", "skipped", "refused"};
+
+bool key_order(const device_record& a, const device_record& b) { return db_compare_keys(a, b) < 0; }
+
+// The devices merged in one by one, each placed by a search from the end:
+// for a file whose records are out of order, where only this gives each
+// device the place the program's own insertion gives it.
+void add_one_by_one(record_list& records, const std::vector<listed_device>& devices, bool replace,
+                    std::vector<import_action>& actions) {
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (actions[i] == import_action::refused) continue;
+        const device_record& record = devices[i].record;
+        const auto same = std::find_if(records.begin(), records.end(), [&](const device_record& r) {
+            return db_compare_keys(r, record) == 0;
+        });
+        if (same != records.end() && !replace) {
+            actions[i] = import_action::skipped;
+            continue;
+        }
+        actions[i] = same != records.end() ? import_action::replaced : import_action::stored;
+        if (same != records.end()) records.erase(same);
+        records.insert(records.begin() + static_cast<std::ptrdiff_t>(db_insertion_place(records, record)),
+                       record);
+    }
+}
+
+// The devices merged into sorted records: sorted themselves (a stable sort,
+// so that equal keys keep their order in the text), then placed in one pass
+// from the end. A device whose key is stored is skipped, or with replace
+// takes the first stored record's place; the same key twice in the text is
+// the same.
+void merge_sorted(record_list& records, const std::vector<listed_device>& devices, bool replace,
+                  std::vector<import_action>& actions) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        if (actions[i] != import_action::refused) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return key_order(devices[a].record, devices[b].record);
+    });
+    struct insertion {
+        std::size_t place;  // before the record there
+        std::size_t device;
+    };
+    std::vector<insertion> insertions;
+    std::size_t place = 0;
+    for (std::size_t group = 0; group < order.size();) {
+        const device_record& key = devices[order[group]].record;
+        std::size_t end = group + 1;
+        while (end < order.size() && db_compare_keys(devices[order[end]].record, key) == 0) ++end;
+        while (place < records.size() && key_order(records[place], key)) ++place;
+        const bool in_file = place < records.size() && db_compare_keys(records[place], key) == 0;
+        bool stored = in_file;
+        std::optional<std::size_t> winner;
+        for (std::size_t k = group; k < end; ++k) {
+            const std::size_t device = order[k];
+            if (!stored) {
+                actions[device] = import_action::stored;
+                stored = true;
+            } else if (!replace) {
+                actions[device] = import_action::skipped;
+                continue;
+            } else {
+                actions[device] = import_action::replaced;
+            }
+            winner = device;
+        }
+        if (winner && in_file) records[place] = devices[*winner].record;
+        if (winner && !in_file) insertions.push_back({place, *winner});
+        group = end;
+    }
+    std::size_t from = records.size();
+    records.resize(records.size() + insertions.size());
+    std::size_t to = records.size();
+    for (std::size_t j = insertions.size(); j-- > 0;) {
+        while (from > insertions[j].place) records[--to] = records[--from];
+        records[--to] = devices[insertions[j].device].record;
+    }
+}
+
+// Refused for each device with a problem; the rest to be placed.
+std::vector<import_action> first_actions(const std::vector<listed_device>& devices) {
+    std::vector<import_action> actions(devices.size(), import_action::stored);
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        if (!devices[i].problem.empty()) actions[i] = import_action::refused;
+    return actions;
+}
+
+// The devices of the text added to the records; what became of each, in
+// the text's order.
+std::vector<import_action> add_devices(record_list& records, const std::vector<listed_device>& devices,
+                                       bool replace) {
+    std::vector<import_action> actions = first_actions(devices);
+    if (std::is_sorted(records.begin(), records.end(), key_order))
+        merge_sorted(records, devices, replace, actions);
+    else
+        add_one_by_one(records, devices, replace, actions);
+    return actions;
+}
+
+bool stores_any(const std::vector<import_action>& actions) {
+    return std::any_of(actions.begin(), actions.end(), [](import_action action) {
+        return action == import_action::stored || action == import_action::replaced;
+    });
+}
+
+// ACTION<TAB>LINE<TAB>COMPANY<TAB>PRODUCT<TAB>PORT[<TAB>REASON] for each
+// device, or only for the refused ones.
+void write_import_report(const std::vector<listed_device>& devices,
+                         const std::vector<import_action>& actions, bool refused_only,
+                         std::ostream& out) {
+    block_output output(out);
+    std::string& text = output.text();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const bool refused = actions[i] == import_action::refused;
+        if (refused_only && !refused) continue;
+        text += action_names[static_cast<int>(actions[i])];
+        text += '\t';
+        append_number(text, static_cast<std::size_t>(refused ? devices[i].problem_line : devices[i].line));
+        text += '\t';
+        append_key_text(text, devices[i].record);
+        if (refused) {
+            text += '\t';
+            text += devices[i].problem;
+        }
+        text += '\n';
+        output.next();
+    }
+}
+
+// The import's text, read in large blocks.
+std::optional<std::string> read_text(const std::string& path, std::ostream& err) {
+    result<regular_file> file = regular_file::open(path);
+    if (!file) {
+        err << "harnex-cli: " << path << ": " << file.error() << '\n';
+        return std::nullopt;
+    }
+    constexpr std::size_t block = std::size_t{1} << 20;
+    const std::size_t size = static_cast<std::size_t>(file->size());
+    std::string text;
+    text.reserve(size);
+    while (text.size() < size) {
+        const std::size_t at = text.size();
+        text.resize(at + std::min(block, size - at));
+        const result<std::size_t> got = file->read_at(static_cast<long>(at), text.data() + at, text.size() - at);
+        if (!got) {
+            err << "harnex-cli: " << path << ": " << got.error() << '\n';
+            return std::nullopt;
+        }
+        text.resize(at + *got);
+        if (*got == 0) break;
+    }
+    return text;
+}
+
+// A database that does not exist yet, created with the devices; none when
+// another program created it meanwhile (then the devices go in as a
+// change).
+std::optional<int> import_into_new(const command_line& line, const std::vector<listed_device>& devices,
+                                   std::ostream& out, std::ostream& err) {
+    const std::string path = database_path(line);
+    record_list records;
+    const std::vector<import_action> actions = add_devices(records, devices, line.replace);
+    const int status = actions.end() != std::find(actions.begin(), actions.end(), import_action::refused)
+                           ? cli_refused
+                           : cli_done;
+    if (stores_any(actions)) {
+        const creation_outcome created = create_whole_file(path, encode_device_list(records));
+        if (created.status == creation::exists) return std::nullopt;
+        if (created.status == creation::failed) {
+            err << "harnex-cli: " << path << ": cannot be created (" << created.error
+                << "); nothing was changed\n";
+            return cli_change_failed;
+        }
+        line.database_changed = true;
+    }
+    write_import_report(devices, actions, false, out);
+    return status;
+}
+
+}  // namespace
+
+// Adds the devices of a text in one change, each classified as the entry
+// form classifies it, all or none: a refused device stores nothing unless
+// --keep-going is given.
 int import_command(const command_line& line, std::ostream& out, std::ostream& err) {
     if (line.words.size() != 2) return usage_error(line, "import needs one text file", err);
     const std::string path = database_path(line);
-    if (!read_database(path, err)) return cli_usage_error;
-    const std::optional<std::string> text = read_bytes(line.words[1], err);
+    const bool missing = name_is_free(path);
+    if (!missing && !device_file::open(path, err)) return cli_usage_error;
+    const std::optional<std::string> text = read_text(line.words[1], err);
     if (!text) return cli_usage_error;
     const std::vector<listed_device> devices = read_device_list(*text, {line.uncoded, false});
-    std::string report;
-    int refused = 0;
-    const record_edit add_devices = [&](record_list& records) {
-        report.clear();
-        refused = 0;
-        bool changed = false;
-        for (const listed_device& device : devices) {
-            if (!device.problem.empty()) {
-                report += "refused\t" + device.problem_text() + '\n';
-                ++refused;
-                continue;
-            }
-            const auto same = std::find_if(records.begin(), records.end(),
-                                           [&](const device_record& r) {
-                                               return db_compare_keys(r, device.record) == 0;
-                                           });
-            const std::string where = "line " + std::to_string(device.line) + '\t' +
-                                      key_text(device.record) + '\n';
-            if (same != records.end() && !line.replace) {
-                report += "skipped\t" + where;
-                continue;
-            }
-            const bool replacing = same != records.end();
-            if (replacing) records.erase(same);
-            records.insert(records.begin() + static_cast<long>(
-                                                 db_insertion_place(records, device.record)),
-                           device.record);
-            report += (replacing ? "replaced\t" : "stored\t") + where;
-            changed = true;
-        }
-        return changed;
+    const bool refusals = std::any_of(devices.begin(), devices.end(),
+                                      [](const listed_device& device) { return !device.problem.empty(); });
+    if (refusals && !line.keep_going) {
+        write_import_report(devices, first_actions(devices), true, out);
+        return cli_refused;
+    }
+    if (missing) {
+        if (const std::optional<int> status = import_into_new(line, devices, out, err)) return *status;
+    }
+    std::vector<import_action> actions;
+    const record_edit edit = [&](record_list& records) {
+        actions = add_devices(records, devices, line.replace);
+        return stores_any(actions);
     };
-    const bool stored = change_database(path, [&] { return db_change(add_devices); }, err);
-    if (!stored) return cli_change_failed;
-    out << report;
-    return refused > 0 ? cli_refused : cli_done;
+    if (!change_database(path, [&] { return db_change(edit); }, err)) return cli_change_failed;
+    if (stores_any(actions)) line.database_changed = true;
+    write_import_report(devices, actions, false, out);
+    return refusals ? cli_refused : cli_done;
 }
 
-// Removes record N, as list numbers them.
+// Removes record N, as list numbers them at the time of the change.
 int delete_command(const command_line& line, std::ostream& out, std::ostream& err) {
     if (line.words.size() != 2) return usage_error(line, "delete needs one record number", err);
+    const std::string& wanted = line.words[1];
+    if (!is_number(wanted))
+        return usage_error(line, "delete takes a record number, not \"" + wanted + "\"", err);
     const std::string path = database_path(line);
-    const std::optional<std::vector<device_record>> read = read_database(path, err);
-    if (!read) return cli_usage_error;
-    const std::vector<device_record>& records = *read;
-    const std::optional<std::size_t> index = find_device(records, line.words[1], err);
-    if (!index) return cli_usage_error;
-    const device_record chosen = records[*index];
-    change_status status = change_status::done;
-    const bool stored = change_database(
-        path,
-        [&] {
-            const change_outcome outcome = db_delete(static_cast<int>(*index), chosen).outcome;
-            status = outcome.status;
-            return outcome;
-        },
-        err);
-    if (!stored) return cli_change_failed;
-    if (status == change_status::not_stored) {
-        err << "harnex-cli: " << path << ": record " << *index + 1
-            << " changed meanwhile; nothing was deleted\n";
+    std::size_t count = 0;
+    {
+        const std::optional<device_file> file = device_file::open(path, err);
+        if (!file) return cli_usage_error;
+        count = file->count();
+    }
+    const std::size_t number = record_number(wanted);
+    if (number < 1 || number > count) {
+        err << "harnex-cli: no device number " << wanted << " (the database has " << count << ")\n";
+        return cli_usage_error;
+    }
+    device_record chosen;
+    std::size_t count_now = count;
+    const record_edit edit = [&](record_list& records) {
+        count_now = records.size();
+        if (number > records.size()) return false;
+        chosen = records[number - 1];
+        records.erase(records.begin() + static_cast<std::ptrdiff_t>(number - 1));
+        return true;
+    };
+    if (!change_database(path, [&] { return db_change(edit); }, err)) return cli_change_failed;
+    if (number > count_now) {
+        err << "harnex-cli: " << path << ": another program removed records meanwhile; it has "
+            << count_now << " now, and nothing was deleted\n";
         return cli_change_failed;
     }
-    out << "deleted\t" << *index + 1 << '\t' << key_text(chosen) << '\n';
+    line.database_changed = true;
+    std::string text = "deleted\t";
+    append_number(text, number);
+    text += '\t';
+    append_key_text(text, chosen);
+    text += '\n';
+    out << text;
     return cli_done;
 }
+
 
 }  // namespace harnex

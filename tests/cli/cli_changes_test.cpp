@@ -1,6 +1,8 @@
 // harnex-cli's export, import and delete: the database as text and back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -43,44 +45,136 @@ TEST_F(cli_changes_test, export_then_import_into_an_empty_database_gives_the_sam
     EXPECT_EQ(read_file("database.bak"), "");
 }
 
-TEST_F(cli_changes_test, import_reports_each_device_and_refuses_with_line_numbers) {
+constexpr const char* refused_text =
+    "\ncompany: Wrong\nproduct: P\nport: X\ntype: M\nexpect: C01\n"
+    "pin 2: TD T\npin 7: SG N\n"
+    "\ncompany: Three wires\nproduct: T\nport: X\ntype: T\nexpect: none\n"
+    "pin 2: TD F\npin 3: RD T\npin 7: SG N\n"
+    "\ncompany: Broken\nproduct: B\ncolour: red\n";
+
+TEST_F(cli_changes_test, import_stores_all_or_nothing_and_reports_one_shape_of_line) {
     write_file("database.dat", "");
-    const std::string text = std::string(modem_text) +
-                             "\ncompany: Wrong\nproduct: P\nport: X\ntype: M\nexpect: C01\n"
-                             "pin 2: TD T\npin 7: SG N\n"
-                             "\ncompany: Three wires\nproduct: T\nport: X\ntype: T\nexpect: none\n"
-                             "pin 2: TD F\npin 3: RD T\npin 7: SG N\n"
-                             "\ncompany: Broken\nproduct: B\ncolour: red\n";
-    write_file("in.txt", text);
-    const run_result first = run({"import", "in.txt"});
-    EXPECT_EQ(first.status, cli_refused);
-    EXPECT_EQ(first.out,
-              "stored\tline 1\tModem\tLine modem\tLine\n"
-              "refused\tdevice at line 11: wiring classifies as C06, not C01\n"
-              "refused\tdevice at line 19: wiring fits no pin configuration code\n"
-              "refused\tline 30: unknown key\n");
+    write_file("in.txt", std::string(modem_text) + refused_text);
+    const std::string refusals =
+        "refused\t11\tWrong\tP\tX\twiring classifies as C06, not C01\n"
+        "refused\t19\tThree wires\tT\tX\twiring fits no pin configuration code\n"
+        "refused\t30\tBroken\tB\t\tunknown key\n";
+    const run_result refused = run({"import", "in.txt"});
+    EXPECT_EQ(refused.status, cli_refused);
+    EXPECT_EQ(refused.out, refusals);
+    EXPECT_EQ(read_file("database.dat"), "");
+    EXPECT_FALSE(std::filesystem::exists("database.bak"));
+
+    const run_result kept_going = run({"import", "--keep-going", "in.txt"});
+    EXPECT_EQ(kept_going.status, cli_refused);
+    EXPECT_EQ(kept_going.out, "stored\t1\tModem\tLine modem\tLine\n" + refusals);
     EXPECT_EQ(read_file("database.dat").size(), record_size);
 
     // The same again: the stored device is skipped; --uncoded stores the
     // three-wire terminal with a blank code.
-    const run_result second = run({"import", "--uncoded", "in.txt"});
-    EXPECT_EQ(second.status, cli_refused);
-    EXPECT_NE(second.out.find("skipped\tline 1\tModem\tLine modem\tLine\n"), std::string::npos);
-    EXPECT_NE(second.out.find("stored\tline 19\tThree wires\tT\tX\n"), std::string::npos);
+    const run_result again = run({"import", "--uncoded", "--keep-going", "in.txt"});
+    EXPECT_EQ(again.status, cli_refused);
+    EXPECT_EQ(again.out,
+              "skipped\t1\tModem\tLine modem\tLine\n"
+              "refused\t11\tWrong\tP\tX\twiring classifies as C06, not C01\n"
+              "stored\t19\tThree wires\tT\tX\n"
+              "refused\t30\tBroken\tB\t\tunknown key\n");
     EXPECT_EQ(run({"list"}).out, "1\tModem\tLine modem\tLine\tC12\n2\tThree wires\tT\tX\t\n");
 }
 
-TEST_F(cli_changes_test, import_replace_puts_the_new_device_in_place_of_the_stored_one) {
-    write_file("database.dat", "");
+// A device of the given company and product with the modem's wiring.
+std::string modem_named(const std::string& company, const std::string& product,
+                        const std::string& note = "") {
+    return "company: " + company + "\nproduct: " + product +
+           "\nport: Line\ntype: M\nexpect: C12\npin 2: TD T\npin 3: RD F\npin 7: SG N\npin 20: DTR T\n" +
+           (note.empty() ? "" : "note1: " + note + "\n") + "\n";
+}
+
+TEST_F(cli_changes_test, import_merges_into_the_stored_order) {
+    struct case_t {
+        const char* what;
+        std::vector<std::string> stored;  // company product note, in file order
+        std::string text;
+        std::vector<std::string> options;
+        std::string report;
+        std::string list;  // company and note of each record afterwards
+    } cases[] = {
+        {"new devices among the stored ones, the same key twice in the text",
+         {"B 1 old", "D 1 old"},
+         modem_named("E", "1") + modem_named("A", "1") + modem_named("c", "1", "first") +
+             modem_named("C", "1", "second"),
+         {},
+         "stored\t1\tE\t1\tLine\nstored\t11\tA\t1\tLine\nstored\t21\tc\t1\tLine\n"
+         "skipped\t32\tC\t1\tLine\n",
+         "A ,B old,c first,D old,E "},
+        {"a stored key skipped, or replaced in its place; the last of the text wins",
+         {"B 1 old", "B 2 old", "D 1 old"},
+         modem_named("b", "2", "first") + modem_named("B", "2", "second") + modem_named("A", "1"),
+         {"--replace"},
+         "replaced\t1\tb\t2\tLine\nreplaced\t12\tB\t2\tLine\nstored\t23\tA\t1\tLine\n",
+         "A ,B old,B second,D old"},
+        {"equal keys stored twice: the first is replaced",
+         {"B 1 one", "B 1 two"},
+         modem_named("B", "1", "new"),
+         {"--replace"},
+         "replaced\t1\tB\t1\tLine\n",
+         "B new,B two"},
+        {"a file out of order: each device placed from the end, as the entry form does",
+         {"D 1 old", "B 1 old"},
+         modem_named("C", "1") + modem_named("A", "1") + modem_named("E", "1"),
+         {},
+         "stored\t1\tC\t1\tLine\nstored\t11\tA\t1\tLine\nstored\t21\tE\t1\tLine\n",
+         "A ,D old,B old,C ,E "},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<device_record> records;
+        for (const std::string& stored : c.stored) {
+            const std::size_t blank = stored.find(' '), last = stored.rfind(' ');
+            device_record record = testing::make_record(stored.substr(0, blank),
+                                                        stored.substr(blank + 1, last - blank - 1), "Line");
+            testing::set_field(record.note1, stored.substr(last + 1));
+            records.push_back(record);
+        }
+        testing::write_database(records);
+        write_file("in.txt", c.text);
+        std::vector<std::string> arguments = {"import"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back("in.txt");
+        const run_result imported = run(arguments);
+        EXPECT_EQ(imported.status, cli_done) << imported.err;
+        EXPECT_EQ(imported.out, c.report);
+        std::string list;
+        for (const device_record& record : testing::read_database()) {
+            if (!list.empty()) list += ',';
+            list += std::string(record.company, strnlen(record.company, 1)) + ' ' +
+                    std::string(record.note1, std::string(record.note1, 50).find_last_not_of(' ') + 1);
+        }
+        EXPECT_EQ(list, c.list);
+    }
+}
+
+TEST_F(cli_changes_test, import_creates_a_database_that_does_not_exist) {
+    write_file("in.txt", std::string(modem_text) + "\n" + refused_text);
+    EXPECT_EQ(run({"import", "in.txt"}).status, cli_refused);
+    EXPECT_FALSE(std::filesystem::exists("database.dat"));
+
     write_file("in.txt", modem_text);
-    ASSERT_EQ(run({"import", "in.txt"}).status, cli_done);
-    write_file("in.txt", std::string(modem_text) + "note1: Replaced\n");
-    const run_result replaced = run({"import", "--replace", "in.txt"});
-    EXPECT_EQ(replaced.status, cli_done);
-    EXPECT_EQ(replaced.out, "replaced\tline 1\tModem\tLine modem\tLine\n");
-    const std::string bytes = read_file("database.dat");
-    ASSERT_EQ(bytes.size(), record_size);
-    EXPECT_EQ(bytes.substr(offsetof(device_record, note1), 8), "Replaced");
+    const run_result created = run({"import", "in.txt"});
+    EXPECT_EQ(created.status, cli_done) << created.err;
+    EXPECT_EQ(created.out, "stored\t1\tModem\tLine modem\tLine\n");
+    EXPECT_EQ(read_file("database.dat").size(), record_size);
+    EXPECT_FALSE(std::filesystem::exists("database.bak"));
+    EXPECT_EQ(std::filesystem::status("database.dat").permissions() & std::filesystem::perms::owner_read,
+              std::filesystem::perms::owner_read);
+
+    // A folder that is not there: nothing is made.
+    const run_result failed = run({"import", "--database", "nowhere/database.dat", "in.txt"});
+    EXPECT_EQ(failed.status, cli_change_failed);
+    EXPECT_EQ(failed.err,
+              "harnex-cli: nowhere/database.dat: cannot be created (No such file or directory); "
+              "nothing was changed\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);  // in.txt, database.dat
 }
 
 TEST_F(cli_changes_test, delete_removes_one_record_and_keeps_the_old_file) {
@@ -103,9 +197,12 @@ TEST_F(cli_changes_test, bad_arguments_change_nothing) {
     } cases[] = {
         {{"delete", "2"}, "harnex-cli: no device number 2 (the database has 1)\n"},
         {{"delete"}, "harnex-cli: delete needs one record number\n"},
+        // Once taken as a text, which matched "Mini-DIN-8".
+        {{"delete", "-8"}, "harnex-cli: delete takes a record number, not \"-8\"\n"},
+        {{"delete", "A"}, "harnex-cli: delete takes a record number, not \"A\"\n"},
+        {{"delete", "1x"}, "harnex-cli: delete takes a record number, not \"1x\"\n"},
+        {{"delete", "0"}, "harnex-cli: no device number 0 (the database has 1)\n"},
         {{"import", "missing.txt"}, "harnex-cli: missing.txt: No such file or directory\n"},
-        {{"import", "--database", "none.dat", "in.txt"},
-         "harnex-cli: none.dat: No such file or directory\n"},
         {{"export", "extra"}, "harnex-cli: export takes no devices\n"},
     };
     for (const auto& c : cases) {
