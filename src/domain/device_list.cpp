@@ -195,9 +195,11 @@ std::string listed_device::problem_text() const {
 std::vector<listed_device> read_device_list(std::string_view text, const device_list_options& options) {
     if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
     std::vector<listed_device> devices;
+    devices.reserve(text.size() / 256 + 1);  // about the shortest block of a device
     std::optional<device_block> block;
     listed_device device;
     int line_number = 0;
+    std::string decoded;  // a value's bytes, when they are not its text
     auto close_block = [&]() {
         if (!block) return;
         if (device.problem.empty()) {
@@ -233,7 +235,7 @@ std::vector<listed_device> read_device_list(std::string_view text, const device_
         if (colon == std::string_view::npos) {
             set = error_text{"expected \"key: value\""};
         } else {
-            const result<std::string> value = cp437_from_utf8(trim(line.substr(colon + 1)));
+            const result<std::string_view> value = cp437_from_utf8(trim(line.substr(colon + 1)), decoded);
             set = value ? set_key(*block, trim(line.substr(0, colon)), *value, options)
                         : result<>(error_text{value.error()});
         }
@@ -273,7 +275,11 @@ public:
     }
     void put(char c) { *at_++ = c; }
     void put_utf8(std::string_view bytes) {
-        for (const char c : bytes) put(cp437_utf8(static_cast<unsigned char>(c)).text());
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x20 && byte < 0x7F) *at_++ = c;
+            else put(cp437_utf8(byte).text());
+        }
     }
     // A field's value, quoted when reading it back would otherwise lose or
     // change something: a leading blank, an empty value, or quotes at both
@@ -314,8 +320,17 @@ void write_key(block_writer& out, std::string_view key, const char (&field)[widt
 }
 
 // The type letter the classification needs: a printer for the peripheral
-// side, as the cable design reads the record, else a computer.
-char type_of(const device_record& record) { return read_device_pins(record).peripheral ? 'P' : 'C'; }
+// side, as the cable design reads the record, else a computer. A device
+// stored without a code gets a letter whose classifier finds none for it
+// either, so that it reads back without one.
+char type_of(const device_record& record) {
+    const char family = record.pin_config[0];
+    if (is_computer_side(family)) return 'C';
+    if (is_peripheral_side(family)) return 'P';
+    const char type = read_device_pins(record).peripheral ? 'P' : 'C';
+    if (std::strcmp(classify_for_type(type, record), "call") == 0) return type;
+    return type == 'P' ? 'C' : 'P';
+}
 
 void write_pin(block_writer& out, int pin, const pin_entry& entry) {
     const std::string_view abbreviation = field_value(entry.abbreviation);

@@ -123,9 +123,10 @@ void append_cp437_as_utf8(std::string& out, std::string_view text) {
     out.append(text.data() + start, text.size() - start);
 }
 
-result<std::string> cp437_from_utf8(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
+result<std::string_view> cp437_from_utf8(std::string_view text, std::string& buffer) {
+    const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
+    if (std::all_of(text.begin(), text.end(), printable)) return text;
+    buffer.clear();
     while (!text.empty()) {
         const decoded one = decode_one(text);
         if (one.length == 0) return error_text{"not UTF-8"};
@@ -134,10 +135,17 @@ result<std::string> cp437_from_utf8(std::string_view text) {
         const unsigned char byte = cp437_from_unicode(one.character);
         if (byte == 0)
             return error_text{"character " + code_point(one.character) + " is not in code page 437"};
-        bytes += static_cast<char>(byte);
+        buffer += static_cast<char>(byte);
         text.remove_prefix(one.length);
     }
-    return bytes;
+    return std::string_view(buffer);
+}
+
+result<std::string> cp437_from_utf8(std::string_view text) {
+    std::string buffer;
+    const result<std::string_view> bytes = cp437_from_utf8(text, buffer);
+    if (!bytes) return error_text{bytes.error()};
+    return std::string(*bytes);
 }
 
 }  // namespace harnex

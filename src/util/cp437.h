@@ -41,5 +41,8 @@ void append_cp437_as_utf8(std::string& out, std::string_view text);
 // not UTF-8, on a control character (its picture is taken, the raw control
 // byte is not) and on a character that the code page lacks.
 result<std::string> cp437_from_utf8(std::string_view text);
+// The same into a buffer that the caller keeps for the next text: the bytes
+// are the text itself when it is all printable ASCII, else the buffer's.
+result<std::string_view> cp437_from_utf8(std::string_view text, std::string& buffer);
 
 }  // namespace harnex
