@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -53,18 +54,39 @@ void append_number(std::string& text, std::size_t number) {
     text.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-// N<TAB>COMPANY<TAB>PRODUCT<TAB>PORT<TAB>CODE, as list prints a record.
+// A field as UTF-8 at the pointer, which moves past it: printable ASCII
+// byte by byte, the rest from the code page's table.
+template <std::size_t width>
+char* put_field(char* at, const char (&bytes)[width]) {
+    for (const char c : shown_text(bytes)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            *at++ = c;
+        } else {
+            const utf8_glyph& glyph = cp437_utf8(byte);
+            std::memcpy(at, glyph.bytes.data(), glyph.size);
+            at += glyph.size;
+        }
+    }
+    return at;
+}
+
+// N<TAB>COMPANY<TAB>PRODUCT<TAB>PORT<TAB>CODE, as list prints a record,
+// built in a buffer that holds the longest line.
 void append_record_line(std::string& text, std::size_t number, const device_record& record) {
-    append_number(text, number);
-    text += '\t';
-    append_field(text, record.company);
-    text += '\t';
-    append_field(text, record.product);
-    text += '\t';
-    append_field(text, record.port);
-    text += '\t';
-    append_field(text, record.pin_config);
-    text += '\n';
+    char line[32 + 3 * (sizeof record.company + sizeof record.product + sizeof record.port +
+                        sizeof record.pin_config)];
+    char* at = std::to_chars(line, line + 24, number).ptr;
+    *at++ = '\t';
+    at = put_field(at, record.company);
+    *at++ = '\t';
+    at = put_field(at, record.product);
+    *at++ = '\t';
+    at = put_field(at, record.port);
+    *at++ = '\t';
+    at = put_field(at, record.pin_config);
+    *at++ = '\n';
+    text.append(line, static_cast<std::size_t>(at - line));
 }
 
 void write_record_line(std::ostream& out, std::size_t number, const device_record& record) {
@@ -348,6 +370,26 @@ void add_one_by_one(record_list& records, const std::vector<listed_device>& devi
     }
 }
 
+// A record's company, product and port as bytes whose order by memcmp is
+// the database's: each field upper-cased up to its first zero byte, zeros
+// after it.
+using sort_key = std::array<unsigned char, sizeof device_record::company + sizeof device_record::product +
+                                               sizeof device_record::port>;
+
+sort_key sort_key_of(const device_record& record) {
+    sort_key key{};
+    std::size_t at = 0;
+    const auto put = [&](const char* field, std::size_t width) {
+        for (std::size_t i = 0; i < width && field[i] != '\0'; ++i)
+            key[at + i] = static_cast<unsigned char>(upcase_char(field[i]));
+        at += width;
+    };
+    put(record.company, sizeof record.company);
+    put(record.product, sizeof record.product);
+    put(record.port, sizeof record.port);
+    return key;
+}
+
 // The devices merged into sorted records: sorted themselves (a stable sort,
 // so that equal keys keep their order in the text), then placed in one pass
 // from the end. A device whose key is stored is skipped, or with replace
@@ -358,8 +400,10 @@ void merge_sorted(record_list& records, const std::vector<listed_device>& device
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < devices.size(); ++i)
         if (actions[i] != import_action::refused) order.push_back(i);
+    std::vector<sort_key> keys(devices.size());
+    for (std::size_t i : order) keys[i] = sort_key_of(devices[i].record);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return key_order(devices[a].record, devices[b].record);
+        return std::memcmp(keys[a].data(), keys[b].data(), keys[a].size()) < 0;
     });
     struct insertion {
         std::size_t place;  // before the record there
@@ -370,7 +414,7 @@ void merge_sorted(record_list& records, const std::vector<listed_device>& device
     for (std::size_t group = 0; group < order.size();) {
         const device_record& key = devices[order[group]].record;
         std::size_t end = group + 1;
-        while (end < order.size() && db_compare_keys(devices[order[end]].record, key) == 0) ++end;
+        while (end < order.size() && keys[order[end]] == keys[order[group]]) ++end;
         while (place < records.size() && key_order(records[place], key)) ++place;
         const bool in_file = place < records.size() && db_compare_keys(records[place], key) == 0;
         bool stored = in_file;
@@ -392,13 +436,19 @@ void merge_sorted(record_list& records, const std::vector<listed_device>& device
         if (winner && !in_file) insertions.push_back({place, *winner});
         group = end;
     }
-    std::size_t from = records.size();
-    records.resize(records.size() + insertions.size());
-    std::size_t to = records.size();
-    for (std::size_t j = insertions.size(); j-- > 0;) {
-        while (from > insertions[j].place) records[--to] = records[--from];
-        records[--to] = devices[insertions[j].device].record;
+    if (insertions.empty()) return;
+    // One new list of the exact size, each record copied once.
+    record_list merged;
+    merged.reserve(records.size() + insertions.size());
+    std::size_t from = 0;
+    for (const insertion& next : insertions) {
+        merged.insert(merged.end(), records.begin() + static_cast<std::ptrdiff_t>(from),
+                      records.begin() + static_cast<std::ptrdiff_t>(next.place));
+        merged.push_back(devices[next.device].record);
+        from = next.place;
     }
+    merged.insert(merged.end(), records.begin() + static_cast<std::ptrdiff_t>(from), records.end());
+    records.swap(merged);
 }
 
 // Refused for each device with a problem; the rest to be placed.
