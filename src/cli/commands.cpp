@@ -259,7 +259,6 @@ result<> change_result(const std::string& path, const change_outcome& outcome) {
     return error_text{text + "; nothing was changed\n"};
 }
 
-
 // A change of the database file, with its backup beside it, made by the
 // change function once the file is open. True when the change was stored or
 // had nothing to store.
@@ -391,8 +390,8 @@ sort_key sort_key_of(const device_record& record) {
 }
 
 // The devices merged into sorted records: sorted themselves (a stable sort,
-// so that equal keys keep their order in the text), then placed in one pass
-// from the end. A device whose key is stored is skipped, or with replace
+// so that equal keys keep their order in the text), then placed in one
+// pass into a new list of the exact size. A device whose key is stored is skipped, or with replace
 // takes the first stored record's place; the same key twice in the text is
 // the same.
 void merge_sorted(record_list& records, const std::vector<listed_device>& devices, bool replace,
