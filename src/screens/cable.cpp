@@ -89,11 +89,9 @@ int show_cable_design(const device_record& first, const device_record& second, i
         const int key = con_read_key();
         if (key == key_f1) {
             show_help(design_help.number);
+        } else if (key == '9' && screen.numberings.size() == 1) {
+            con_bell();
         } else if (key == '9') {
-            if (screen.numberings.size() == 1) {
-                con_bell();
-                continue;
-            }
             screen.numbering = (screen.numbering + 1) % screen.numberings.size();
             screen.status.clear();
             screen.draw(window);
