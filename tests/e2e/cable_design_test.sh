@@ -51,16 +51,21 @@ row=$((row - 1))
     'No busy line can reach the computer, and the right device')" ] ||
     e2e_fail "note after the marker: '$(e2e_row $((row + 1)))'"
 [ -z "$(e2e_row $((row + 3)) | tr -d ' ')" ] || e2e_fail "no blank row after the notes"
-[ "$(e2e_row $((row + 4)))" = "Press P to print this cable design, 9 for DE-9 pin numbers." ] ||
-    e2e_fail "closing line: '$(e2e_row $((row + 4)))'"
-[ "$(e2e_row $((row + 5)))" = \
+# The closing lines, below a blank row that tells what P did.
+closing=$(e2e_capture | grep -nxF -- "Press P to print this cable design, 9 for DE-9 pin numbers." |
+    cut -d: -f1)
+[ -n "$closing" ] || e2e_fail "no closing line offering P and 9"
+closing=$((closing - 1))
+[ -z "$(e2e_row $((closing - 1)) | tr -d ' ')" ] || e2e_fail "no blank row above the closing lines"
+[ "$(e2e_row $((closing + 1)))" = \
     "Press any other key to continue or press F1 for special notes on connections" ] ||
-    e2e_fail "closing line: '$(e2e_row $((row + 5)))'"
+    e2e_fail "closing line: '$(e2e_row $((closing + 1)))'"
 e2e_expect "$(printf '%22s' '')2 ─────────────────────────"
 
 e2e_type p
 e2e_wait_for "Sent to the printer."
-[ "$(e2e_row $((row + 3)))" = "Sent to the printer." ] || e2e_fail "no print report above the closing lines"
+[ "$(e2e_row $((closing - 1)))" = "Sent to the printer." ] ||
+    e2e_fail "no print report above the closing lines"
 "$cli" --database "$work/database.dat" cable "Odd ground" "Journal" > "$E2E_TMP/page.txt"
 cmp -s "$E2E_TMP/printed.txt" "$E2E_TMP/page.txt" ||
     e2e_fail "the printed page is not harnex-cli's: $(diff "$E2E_TMP/printed.txt" "$E2E_TMP/page.txt")"
