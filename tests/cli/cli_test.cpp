@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "domain/cable_plan.h"
-#include "domain/hookup_drawing.h"
 #include "domain/port_fixture.h"
 #include "domain/standard_wiring.h"
 #include "support/test_support.h"
@@ -142,12 +141,22 @@ TEST_F(cli_test, cable_prints_the_page_of_the_design_screen) {
     const std::string header = std::string(14, ' ') + "PC DB25" + std::string(14 + 14, ' ') +
                                "PC DB25\n" + std::string(15, ' ') + "pins" +
                                std::string(31, ' ') + "pins\n\n";
-    cable_plan plan;
-    plan.cable.nets = nets_of("L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8");
-    plan.cable.notes = {"Made for these two devices: no standard diagram suits."};
-    std::string drawing;
-    for (const std::string& line : draw_diagram(plan.cable.nets, {}, cable_note_lines(plan, {})))
-        drawing += (line.empty() ? "" : std::string(21, ' ') + utf8_drawing(line)) + "\n";
+    // The made cable L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8.
+    const std::string indent(21, ' ');
+    auto wire = [](int length) {
+        std::string line;
+        for (int i = 0; i < length; ++i) line += "\u2500";
+        return line;
+    };
+    std::string drawing = indent + " 2 " + wire(25) + " 3\n" + indent + " 3 " + wire(25) +
+                          " 2\n" + indent + " 7 " + wire(25) + " 7\n" + indent + " 4 " +
+                          wire(25) + " 5\n" + indent + " 5 " + wire(25) + " 4\n" + indent +
+                          " 6 \u2500\u252C" + wire(23) + " 20\n" + indent + " 8 \u2500\u2518\n" +
+                          indent + "20 " + wire(23) + "\u252C\u2500 6\n" + indent +
+                          std::string(26, ' ') + "\u2514\u2500 8\n\n";
+    const std::vector<device_record> bench = bench_devices();
+    for (const std::string& note : cable_note_lines(plan_cable(bench[4], bench[5]), {}))
+        drawing += indent + utf8_drawing(note) + "\n";
     const result cabled = run({"cable", "5", "6"});
     EXPECT_EQ(cabled.status, 0);
     EXPECT_EQ(cabled.out, devices + header + drawing);
