@@ -1,14 +1,11 @@
 // Harnex: tells how to wire an RS-232 cable between two devices.
-#include <csignal>
-
 #include "console/console.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "shell/startup.h"
 
 int main() {
-    // A write past the file-size limit then fails with EFBIG, which the
-    // database reports, instead of ending the program in the middle of it.
-    std::signal(SIGXFSZ, SIG_IGN);
+    harnex::ignore_file_size_signal();
     try {
         harnex::console_backend& terminal = harnex::terminal_start();
         harnex::con_set_backend(&terminal);
