@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev tmux strace ncurses-base ncurses-term)
-[ "${HARNEX_WITH_FUZZ:-0}" = 1 ] && packages+=(clang libclang-rt-14-dev)
+[ "${HARNEX_WITH_FUZZ:-0}" = 1 ] && packages+=(clang libclang-rt-dev)
 
 missing=()
 for package in "${packages[@]}"; do
