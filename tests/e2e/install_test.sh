@@ -104,13 +104,17 @@ cp "$shipped/database.dat" "$work/database.dat" && touch -d "+3 minutes" "$shipp
 
 # ./run.sh, in a copy of the repository whose starter database then changes
 # as a git pull would change it: the user's devices stay, the notice comes
-# once. The copy reuses the program built from these sources, marked as
-# newer than them so that ./run.sh does not build it again.
+# once. The copy has the program built from these sources; cmake is a
+# stand-in that records how it was called, which shows that ./run.sh asks
+# the build every time (the build decides what changed).
 repository=$E2E_TMP/repository
-mkdir -p "$repository/build"
+mkdir -p "$repository/build" "$E2E_TMP/stand-ins"
 cp -a "$E2E_SOURCE"/{run.sh,CMakeLists.txt,src,tools,data} "$repository"/ || e2e_fail "cannot copy the repository"
 cp "$E2E_BUILD/harnex" "$repository/build/" || e2e_fail "cannot copy the program"
-touch -d "+1 minute" "$repository/build/harnex"
+cmake_record=$E2E_TMP/cmake.record
+printf '#!/bin/sh\necho "$*" >> "%s"\n' "$cmake_record" > "$E2E_TMP/stand-ins/cmake"
+chmod +x "$E2E_TMP/stand-ins/cmake"
+export PATH=$E2E_TMP/stand-ins:$PATH
 export XDG_DATA_HOME=$E2E_TMP/run-home
 run_work=$XDG_DATA_HOME/harnex
 e2e_start -d / -- "$repository/run.sh"
@@ -135,3 +139,18 @@ for run in first second; do
     esac
     [ "$(md5sum < "$run_work/database.dat")" = "$before" ] || e2e_fail "./run.sh replaced database.dat"
 done
+builds=$(grep -cxF -- "--build $repository/build -j$(nproc) --target harnex" "$cmake_record")
+[ "$builds" = 3 ] || e2e_fail "./run.sh ran the build $builds times in 3 runs: $(cat "$cmake_record")"
+
+# ./run.sh SUBCOMMAND runs the companion in the folder it was started from,
+# so that a file name given there is found (a stand-in records the call).
+printf '#!/bin/sh\n{ pwd; for argument in "$@"; do echo "[$argument]"; done; } > "$CLI_RECORD"\n' \
+    > "$repository/build/harnex-cli"
+chmod +x "$repository/build/harnex-cli"
+mkdir -p "$E2E_TMP/elsewhere"
+(cd "$E2E_TMP/elsewhere" && "$repository/run.sh" import "my devices.txt") 2> "$E2E_TMP/stderr" ||
+    e2e_fail "./run.sh import failed: $(cat "$E2E_TMP/stderr")"
+[ "$(cat "$CLI_RECORD")" = "$E2E_TMP/elsewhere"$'\n'"[--home]"$'\n'"[$run_work]"$'\n'"[import]"$'\n'"[my devices.txt]" ] ||
+    e2e_fail "./run.sh called the companion as: $(cat "$CLI_RECORD")"
+grep -qxF -- "--build $repository/build -j$(nproc) --target harnex-cli" "$cmake_record" ||
+    e2e_fail "./run.sh did not build the companion: $(cat "$cmake_record")"
