@@ -84,7 +84,6 @@ launcher|--help|0|out|$launcher_usage
 launcher|--version|0|out|harnex 1.03
 launcher|--verbose|2|err|harnex: unknown option '--verbose'
 EOF
-grep -qxF "$usage_line" "$E2E_TMP/err" || true
 "$harnex" -x 2>&1 | sed -n 2p | grep -qxF "$usage_line" || e2e_fail "the refusal has no usage line"
 [ ! -e "$XDG_DATA_HOME/harnex" ] || e2e_fail "an option made the working folder"
 
