@@ -25,7 +25,7 @@ folder_complete() {
         e2e_fail "$1: the starter's checksum is not recorded"
     # The shipped files and the record, nothing else.
     [ "$(find "$1" -mindepth 1 | wc -l)" = $(($(find "$shipped" -type f | wc -l) + 1)) ] ||
-        e2e_fail "$1: left behind: $(cd "$1" && ls -A | grep '^\.' | grep -v '^\.database\.dat\.starter$')"
+        e2e_fail "$1: left behind: $(find "$1" -name '.*' ! -name .database.dat.starter)"
 }
 
 # Eight launchers at once on a new working folder, again and again.
@@ -69,18 +69,22 @@ while IFS='|' read -r command arguments status stream first_line; do
     [ "$got" = "$status" ] || e2e_fail "$command $arguments: status $got, expected $status"
     other=err
     [ "$stream" = out ] || other=out
-    [ "$(head -n 1 "$E2E_TMP/$stream")" = "$(eval echo "\"$first_line\"")" ] ||
+    case $first_line in
+        PROGRAM-USAGE) first_line=$usage_line ;;
+        LAUNCHER-USAGE) first_line=$launcher_usage ;;
+    esac
+    [ "$(head -n 1 "$E2E_TMP/$stream")" = "$first_line" ] ||
         e2e_fail "$command $arguments: $stream begins: $(head -n 1 "$E2E_TMP/$stream")"
     [ ! -s "$E2E_TMP/$other" ] || e2e_fail "$command $arguments: std$other has: $(cat "$E2E_TMP/$other")"
 done <<'EOF'
-program|-h|0|out|$usage_line
-program|--help|0|out|$usage_line
+program|-h|0|out|PROGRAM-USAGE
+program|--help|0|out|PROGRAM-USAGE
 program|--version|0|out|harnex 1.03
 program|--verbose|2|err|harnex: unknown argument '--verbose'
 program|list|2|err|harnex: unknown argument 'list'
 program|--help extra|2|err|harnex: unknown argument 'extra'
-launcher|-h|0|out|$launcher_usage
-launcher|--help|0|out|$launcher_usage
+launcher|-h|0|out|LAUNCHER-USAGE
+launcher|--help|0|out|LAUNCHER-USAGE
 launcher|--version|0|out|harnex 1.03
 launcher|--verbose|2|err|harnex: unknown option '--verbose'
 EOF

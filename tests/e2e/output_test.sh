@@ -20,7 +20,8 @@ terminal_writes() { grep -c '^write(1,' "$trace"; }
 # after_key KEY TEXT: sends the key, waits for TEXT and for the output to
 # stop, and fails unless exactly one write reached the terminal.
 after_key() {
-    local before waited=0 count
+    local before count
+    local waited=0
     before=$(terminal_writes)
     e2e_send "$1"
     e2e_wait_for "$2"
