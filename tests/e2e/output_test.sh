@@ -33,7 +33,9 @@ after_key() {
     [ "$count" = 1 ] || e2e_fail "$1 ($2): $count writes to the terminal"
 }
 
-e2e_start -d "$work" -- strace -o "$trace" -e trace=write,writev,pwrite64 -e signal=none "$harnex"
+# The leak check of a sanitizer build cannot run under a tracer.
+e2e_start -d "$work" -- env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -o "$trace" -e trace=write,writev,pwrite64 -e signal=none "$harnex"
 e2e_wait_for "1.03"
 e2e_send Space
 e2e_wait_for "Press any key to continue."
