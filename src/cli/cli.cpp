@@ -24,10 +24,10 @@ constexpr std::array subcommands{
     subcommand{"list", "list [--database FILE]",
                "Prints N, company, product, port and code of every device, tab-separated.",
                list_command},
-    subcommand{"cable", "cable [--database FILE] [--nets | --wireviz] FIRST SECOND",
+    subcommand{"cable", "cable [--database FILE] [--nets | --wireviz] [--de9 left|right|both] FIRST SECOND",
                "Prints the cable between two devices, each a record number or a text found in\n"
-               "one device's company, product or port: the lines of the design screen, its\n"
-               "nets for scripts, or a WireViz harness.",
+               "one device's company, product or port: the page the design screen prints, its\n"
+               "nets for scripts, or a WireViz harness; --de9 gives those sides DE-9 pins.",
                cable_command},
     subcommand{"export", "export [--database FILE]",
                "Prints every device as UTF-8 text, in the format of devices.txt.", export_command},
@@ -90,6 +90,12 @@ std::optional<command_line> parse(const std::vector<std::string>& arguments, std
                 return std::nullopt;
             }
             (word == "--home" ? line.home : line.database) = arguments[++i];
+        } else if (word == "--de9") {
+            if (i + 1 == arguments.size()) {
+                err << "harnex-cli: --de9 needs left, right or both\n";
+                return std::nullopt;
+            }
+            line.de9 = arguments[++i];
         } else if (word == "--nets") {
             line.nets = true;
         } else if (word == "--wireviz") {

@@ -281,7 +281,8 @@ TEST_F(cli_files_test, help_and_version_answer_on_standard_output) {
         {{"--help"}, all_usage, "       harnex-cli --version\n"},
         {{"-h"}, all_usage, "\ncable:\n  Prints the cable between two devices"},
         {{"cable", "--help"},
-         "usage: harnex-cli [--home DIR] cable [--database FILE] [--nets | --wireviz] FIRST SECOND",
+         "usage: harnex-cli [--home DIR] cable [--database FILE] [--nets | --wireviz] [--de9 "
+         "left|right|both] FIRST SECOND",
          "\n\nPrints the cable between two devices"},
         {{"import", "-h", "in.txt"},
          "usage: harnex-cli [--home DIR] import [--database FILE] [--replace] [--uncoded] "
