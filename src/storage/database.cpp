@@ -1,7 +1,7 @@
-// The device database: reads through the 20-record cache, and the one
-// write path, which reads the whole records under an exclusive lock, lets
-// the caller edit them and has the platform put a complete new file in the
-// old one's place, keeping the old one as the backup.
+// The device database: reads through the 20-record cache, the search's own
+// forward reads, and the one write path, which works under an exclusive
+// lock and has the platform put a complete new file in the old one's place,
+// keeping the old one as the backup.
 #include "storage/database.h"
 
 #include <algorithm>
@@ -10,14 +10,23 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <span>
+#include <vector>
 
-#include "platform/files.h"
+#include "domain/record_search.h"
 #include "platform/signals.h"
+#include "util/strings.h"
 
 namespace harnex {
 namespace {
 
 constexpr const char* program_database = "database.dat";
+
+// The records a change looks at are read in blocks of this many (about
+// 256 KiB); the search reads blocks of about 1 MiB.
+constexpr std::size_t change_block_records = 704;
+constexpr std::size_t search_block_records = 2818;
 
 // All the module keeps between calls.
 struct database_state {
@@ -29,11 +38,17 @@ struct database_state {
 
     std::string database_path = program_database;
     data_file db_file;
+    open_failure last_open_failure;
+    lock_waiter waiter;
 };
 
 database_state db;
 
-bool open_database() { return db.db_file.open(db.database_path); }
+bool open_database() {
+    const open_status opened = db.db_file.open(db.database_path);
+    db.last_open_failure = {opened == open_status::failed ? errno : 0, opened == open_status::not_regular};
+    return opened == open_status::opened;
+}
 
 // The database file, opened again when an earlier reopening failed.
 bool database_ready() { return db.db_file.is_open() || open_database(); }
@@ -49,32 +64,66 @@ void refill(int first) {
     db.reads = {db.reads.count + 1, db.cache_first, db.cache_end};
 }
 
-// Reads the whole records of the open file.
-bool read_records(record_list& records, long length) {
-    std::size_t count = static_cast<std::size_t>(length) / record_size;
-    records.reserve(count + 1);
-    records.resize(count);
-    return db.db_file.read_from_start(records.data(), count * record_size);
-}
+long byte_of(std::size_t place) { return static_cast<long>(place * record_size); }
+
+// Whole records of the open file, read a block at a time into a buffer of
+// their own.
+class record_blocks {
+public:
+    explicit record_blocks(std::size_t capacity)
+        : buffer_(std::make_unique_for_overwrite<device_record[]>(capacity)), capacity_(capacity) {}
+
+    // The record at the index, reading the block that holds it (with the
+    // records after it, or before it when reading backward). Null when it
+    // cannot be read.
+    const device_record* at(std::size_t index, bool backward) {
+        if (index < first_ || index >= end_) {
+            std::size_t first = !backward ? index : index + 1 > capacity_ ? index + 1 - capacity_ : 0;
+            if (!load(first, backward ? index + 1 - first : capacity_)) return nullptr;
+            if (index >= end_) return nullptr;
+        }
+        return &buffer_[index - first_];
+    }
+
+    // Reads up to count records from the index on; false on a read error.
+    bool load(std::size_t first, std::size_t count) {
+        first_ = end_ = first;
+        long got = 0;
+        do {
+            got = db.db_file.read_at(byte_of(first), buffer_.get(), std::min(count, capacity_) * record_size);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) return false;
+        end_ = first + static_cast<std::size_t>(got) / record_size;
+        return true;
+    }
+
+    const device_record* data() const { return buffer_.get(); }
+    std::size_t first() const { return first_; }
+    std::size_t end() const { return end_; }
+
+private:
+    std::unique_ptr<device_record[]> buffer_;
+    std::size_t capacity_;
+    std::size_t first_ = 0;
+    std::size_t end_ = 0;
+};
 
 change_outcome failure(change_status status, int error = errno, long failed_at = -1) {
     return {status, error, failed_at};
 }
 
-// The change with the lock held.
-change_outcome change_locked(const record_edit& edit) {
+// The database as a change finds it, with the lock held.
+struct locked_database {
     file_status old_file;
-    file_replacement database;
-    if (!db.db_file.status(old_file) || !database.resolve(db.database_path))
-        return failure(change_status::read_failed);
-    database.remove_leftovers();
+    file_replacement replacement;
+    std::size_t count = 0;  // whole records; a stray piece at the end is dropped
+};
 
-    record_list records;
-    if (!read_records(records, old_file.size)) return failure(change_status::read_failed);
-    if (!edit(records)) return failure(change_status::not_stored, 0);
-
-    const file_replacement::outcome replaced = database.replace(
-        db.db_file, old_file, db_backup_name(database.name()), records.data(), records.size() * record_size);
+// Puts the pieces in the database's place and opens the new file.
+change_outcome store(const locked_database& locked, std::span<const file_piece> pieces) {
+    const file_replacement::outcome replaced = locked.replacement.replace(
+        db.db_file, locked.old_file, db_backup_name(locked.replacement.name()), pieces);
+    change_outcome outcome;
     switch (replaced.failed) {
     case file_replacement::step::none:
         break;
@@ -84,24 +133,206 @@ change_outcome change_locked(const record_edit& edit) {
         return failure(change_status::backup_failed, replaced.error);
     case file_replacement::step::rename:
         return failure(change_status::rename_failed, replaced.error);
+    case file_replacement::step::keep_backup:
+        outcome.warning = change_warning::backup_not_kept;
+        outcome.warning_error = replaced.error;
+        break;
+    case file_replacement::step::sync_folder:
+        outcome.warning = change_warning::folder_not_flushed;
+        outcome.warning_error = replaced.error;
+        break;
     }
-    if (!open_database()) return failure(change_status::reopen_failed);
-    return {};
+    if (!open_database()) {
+        outcome.status = change_status::reopen_failed;
+        outcome.error = db.last_open_failure.error;
+    }
+    return outcome;
 }
 
-// The place of the stored record in the list: the index the picker gave,
-// when it still holds the same bytes, else the first record that does.
-std::size_t find_stored(const record_list& records, int index, const device_record& stored) {
+using change_body = std::function<change_outcome(const locked_database&)>;
+
+// The change with the lock held.
+change_outcome change_locked(const change_body& body) {
+    locked_database locked;
+    if (!db.db_file.status(locked.old_file)) return failure(change_status::read_failed);
+    if (!locked.replacement.resolve(db.database_path))
+        return errno == 0 ? failure(change_status::not_regular, 0) : failure(change_status::read_failed);
+    locked.replacement.remove_leftovers();
+    locked.count = static_cast<std::size_t>(locked.old_file.size) / record_size;
+    return body(locked);
+}
+
+// Takes the lock, runs the body and gives the lock up again.
+change_outcome locked_change(const change_body& body) {
+    db_reset_cache();
+    change_outcome outcome;
+    switch (db.db_file.lock_named(db.database_path, db.waiter)) {
+    case open_status::opened: {
+        requests_held held;
+        try {
+            outcome = change_locked(body);
+        } catch (const std::bad_alloc&) {
+            // The records did not fit in memory; nothing was written.
+            outcome = failure(change_status::read_failed, ENOMEM);
+        }
+        // The lock goes with the old file's descriptor on success; after a
+        // failure it is given up here, before a message waits for a key.
+        db.db_file.unlock();
+        break;
+    }
+    case open_status::not_regular:
+        outcome = failure(change_status::not_regular, 0);
+        break;
+    case open_status::given_up:
+        outcome = failure(change_status::lock_given_up, 0);
+        break;
+    case open_status::failed:
+        outcome = failure(change_status::no_database);
+        break;
+    }
+    db_reset_cache();
+    return outcome;
+}
+
+// Where the record goes among the file's records without the one at
+// `skipped` (none when it is past the end): db_insertion_place's backward
+// scan, in the file's numbering. None on a read error.
+std::optional<std::size_t> place_in_file(std::size_t count, const device_record& record, std::size_t skipped) {
+    record_blocks blocks(change_block_records);
+    std::size_t place = count;
+    for (; place > 0; --place) {
+        if (place - 1 == skipped) continue;
+        const device_record* before = blocks.at(place - 1, true);
+        if (before == nullptr) return std::nullopt;
+        if (db_compare_keys(*before, record) < 0) break;
+    }
+    return place;
+}
+
+// The place of the stored record: the index the picker gave, when it
+// still holds the same bytes, else the first record that does; count when
+// none does, none on a read error.
+std::optional<std::size_t> find_stored(std::size_t count, int index, const device_record& stored) {
     auto same = [&stored](const device_record& record) {
         return std::memcmp(&record, &stored, sizeof stored) == 0;
     };
-    if (index >= 0 && static_cast<std::size_t>(index) < records.size() &&
-        same(records[static_cast<std::size_t>(index)]))
-        return static_cast<std::size_t>(index);
-    return static_cast<std::size_t>(std::find_if(records.begin(), records.end(), same) - records.begin());
+    if (index >= 0 && static_cast<std::size_t>(index) < count) {
+        device_record at_index;
+        if (!db.db_file.read_exactly(byte_of(static_cast<std::size_t>(index)), &at_index, sizeof at_index))
+            return std::nullopt;
+        if (same(at_index)) return static_cast<std::size_t>(index);
+    }
+    record_blocks blocks(change_block_records);
+    for (std::size_t place = 0; place < count; ++place) {
+        const device_record* record = blocks.at(place, false);
+        if (record == nullptr) return std::nullopt;
+        if (same(*record)) return place;
+    }
+    return count;
 }
 
-long byte_of(std::size_t place) { return static_cast<long>(place * record_size); }
+// The file's records [first, end) without the one at `skipped`, as pieces.
+void add_records(std::vector<file_piece>& pieces, std::size_t first, std::size_t end, std::size_t skipped) {
+    auto add = [&pieces](std::size_t from, std::size_t to) {
+        if (to > from) pieces.push_back({nullptr, byte_of(from), (to - from) * record_size});
+    };
+    if (skipped >= first && skipped < end) {
+        add(first, skipped);
+        add(skipped + 1, end);
+    } else {
+        add(first, end);
+    }
+}
+
+// A change of one record: the stored one (found by its bytes) removed, or
+// none; the added one put at its sorted place, or none. The new file is
+// written from the old one's bytes around them.
+record_change change_record(int index, const device_record* stored, const device_record* added) {
+    record_change change;
+    change.outcome = locked_change([&](const locked_database& locked) {
+        constexpr std::size_t none = SIZE_MAX;
+        std::size_t removed = none;
+        if (stored != nullptr) {
+            std::optional<std::size_t> found = find_stored(locked.count, index, *stored);
+            if (!found) return failure(change_status::read_failed);
+            if (*found == locked.count) return failure(change_status::not_stored, 0);
+            removed = *found;
+        }
+        std::vector<file_piece> pieces;
+        if (added == nullptr) {
+            add_records(pieces, 0, locked.count, removed);
+        } else {
+            std::optional<std::size_t> place = place_in_file(locked.count, *added, removed);
+            if (!place) return failure(change_status::read_failed);
+            add_records(pieces, 0, *place, removed);
+            pieces.push_back({added, 0, sizeof *added});
+            add_records(pieces, *place, locked.count, removed);
+            change.record_byte = byte_of(*place - (removed < *place ? 1 : 0));
+        }
+        return store(locked, pieces);
+    });
+    return change;
+}
+
+// The searched-for byte of a word: the one whose letter, in either case,
+// is least frequent in the company, product and port of a sample of the
+// records, so that the search compares as few records as it can.
+std::size_t rarest_position(std::string_view upper_word, const device_record* sample, std::size_t count) {
+    constexpr std::size_t sample_records = 256;
+    std::array<std::size_t, 256> seen{};
+    for (std::size_t r = 0; r < std::min(count, sample_records); ++r) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&sample[r]);
+        for (std::size_t i = 0; i < offsetof(device_record, pin_config); ++i)
+            ++seen[static_cast<unsigned char>(upcase_char(static_cast<char>(bytes[i])))];
+    }
+    std::size_t rarest = 0;
+    for (std::size_t i = 1; i < upper_word.size(); ++i)
+        if (seen[static_cast<unsigned char>(upper_word[i])] < seen[static_cast<unsigned char>(upper_word[rarest])])
+            rarest = i;
+    return rarest;
+}
+
+// The first record of the block that holds the word, or -1. Only records
+// that hold the word's searched-for byte (in either case) in their
+// company, product or port are compared; memchr finds them.
+long find_in_block(const device_record* records, std::size_t count, std::string_view upper_word, char wanted) {
+    const char* bytes = reinterpret_cast<const char*>(records);
+    const char* end = bytes + count * record_size;
+    const char other_case = wanted >= 'A' && wanted <= 'Z' ? static_cast<char>(wanted + ('a' - 'A')) : wanted;
+    auto next = [end](const char* from, char c) {
+        const void* found = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    };
+    const char* next_wanted = next(bytes, wanted);
+    const char* next_other = other_case != wanted ? next(bytes, other_case) : end;
+    for (;;) {
+        const char* hit = std::min(next_wanted, next_other);
+        if (hit == end) return -1;
+        std::size_t offset = static_cast<std::size_t>(hit - bytes);
+        std::size_t record = offset / record_size;
+        const char* record_end = bytes + (record + 1) * record_size;
+        if (offset % record_size < offsetof(device_record, pin_config) &&
+            record_contains(records[record], upper_word))
+            return static_cast<long>(record);
+        if (next_wanted < record_end) next_wanted = next(record_end, wanted);
+        if (next_other < record_end && other_case != wanted) next_other = next(record_end, other_case);
+    }
+}
+
+// The first record from first to end that holds the word, or -1; reading
+// stops at the first record that cannot be read.
+int find_in_range(record_blocks& blocks, std::size_t first, std::size_t end, std::string_view upper_word,
+                  std::optional<std::size_t>& searched_position) {
+    for (std::size_t at = first; at < end;) {
+        if (!blocks.load(at, std::min(end - at, search_block_records)) || blocks.end() == at) return -1;
+        std::size_t loaded = blocks.end() - at;
+        if (!searched_position) searched_position = rarest_position(upper_word, blocks.data(), loaded);
+        long found = find_in_block(blocks.data(), loaded, upper_word, upper_word[*searched_position]);
+        if (found >= 0) return static_cast<int>(at + static_cast<std::size_t>(found));
+        at += loaded;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -111,6 +342,23 @@ bool db_open_file(std::string_view path) {
     db.database_path = path;
     db_reset_cache();
     return open_database();
+}
+
+const std::string& db_file_name() { return db.database_path; }
+
+open_failure db_open_failure() { return db.last_open_failure; }
+
+std::string open_failure::cause() const {
+    if (not_regular) return "not a regular file";
+    return error != 0 ? std::strerror(error) : "";
+}
+
+void db_refresh() {
+    if (db.db_file.is_named_by(db.database_path)) return;
+    db_reset_cache();
+    // The file as it was stays open when its name now stands for none.
+    data_file kept = std::move(db.db_file);
+    if (!open_database()) db.db_file = std::move(kept);
 }
 
 void db_reset() { db = database_state{}; }
@@ -155,71 +403,59 @@ int db_index_of(const device_record* cached) {
     return -1;
 }
 
+bool change_outcome::made() const {
+    return status == change_status::done || status == change_status::reopen_failed;
+}
+
 bool change_outcome::disk_full() const {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-change_outcome db_change(const record_edit& edit) {
-    db_reset_cache();
-    change_outcome outcome;
-    if (!db.db_file.lock_named(db.database_path)) {
-        outcome = failure(change_status::no_database);
-    } else {
-        requests_held held;
-        try {
-            outcome = change_locked(edit);
-        } catch (const std::bad_alloc&) {
-            // The records did not fit in memory; nothing was written.
-            outcome = failure(change_status::read_failed, ENOMEM);
-        }
-        // The lock goes with the old file's descriptor on success; after a
-        // failure it is given up here, before a message waits for a key.
-        db.db_file.unlock();
-    }
-    db_reset_cache();
-    return outcome;
+std::string change_outcome::cause() const {
+    if (status == change_status::not_regular) return "not a regular file";
+    return error != 0 ? std::strerror(error) : "";
 }
 
-std::size_t db_insertion_place(const record_list& records, const device_record& record) {
+void db_set_lock_waiter(lock_waiter waiter) { db.waiter = std::move(waiter); }
+
+change_outcome db_change(const record_edit& edit) {
+    return locked_change([&edit](const locked_database& locked) {
+        record_list records;
+        records.reserve(locked.count + 1);
+        records.resize(locked.count);
+        if (!db.db_file.read_exactly(0, records.data(), locked.count * record_size))
+            return failure(change_status::read_failed);
+        if (!edit(records)) return failure(change_status::not_stored, 0);
+        const file_piece whole{records.data(), 0, records.size() * record_size};
+        return store(locked, std::span(&whole, 1));
+    });
+}
+
+std::size_t db_insertion_place(std::span<const device_record> records, const device_record& record) {
     std::size_t place = records.size();
     while (place > 0 && db_compare_keys(records[place - 1], record) >= 0) --place;
     return place;
 }
 
-record_change db_insert(const device_record& record) {
-    record_change change;
-    change.outcome = db_change([&](record_list& records) {
-        std::size_t place = db_insertion_place(records, record);
-        records.insert(records.begin() + static_cast<std::ptrdiff_t>(place), record);
-        change.record_byte = byte_of(place);
-        return true;
-    });
-    return change;
-}
+record_change db_insert(const device_record& record) { return change_record(-1, nullptr, &record); }
 
 record_change db_replace(int index, const device_record& stored, const device_record& edited) {
-    record_change change;
-    change.outcome = db_change([&](record_list& records) {
-        std::size_t old_place = find_stored(records, index, stored);
-        if (old_place == records.size()) return false;
-        records.erase(records.begin() + static_cast<std::ptrdiff_t>(old_place));
-        std::size_t place = db_insertion_place(records, edited);
-        records.insert(records.begin() + static_cast<std::ptrdiff_t>(place), edited);
-        change.record_byte = byte_of(place);
-        return true;
-    });
-    return change;
+    return change_record(index, &stored, &edited);
 }
 
-record_change db_delete(int index, const device_record& stored) {
-    record_change change;
-    change.outcome = db_change([&](record_list& records) {
-        std::size_t place = find_stored(records, index, stored);
-        if (place == records.size()) return false;
-        records.erase(records.begin() + static_cast<std::ptrdiff_t>(place));
-        return true;
-    });
-    return change;
+record_change db_delete(int index, const device_record& stored) { return change_record(index, &stored, nullptr); }
+
+int db_find_next(int after, std::string_view upper_word) {
+    const int count = db_record_count();
+    if (count == 0) return -1;
+    const std::size_t start = static_cast<std::size_t>(std::clamp(after + 1, 0, count));
+    // Every record holds the empty word.
+    if (upper_word.empty()) return start < static_cast<std::size_t>(count) ? static_cast<int>(start) : 0;
+    record_blocks blocks(search_block_records);
+    std::optional<std::size_t> searched_position;
+    int found = find_in_range(blocks, start, static_cast<std::size_t>(count), upper_word, searched_position);
+    if (found < 0) found = find_in_range(blocks, 0, start, upper_word, searched_position);
+    return found;
 }
 
 cache_reads db_cache_reads() { return db.reads; }

@@ -371,18 +371,23 @@ TEST_F(database_test, every_change_keeps_the_file_before_it) {
     EXPECT_EQ(stray_files(), 0);
 }
 
-TEST_F(database_test, failing_to_keep_the_backup_changes_nothing) {
-    const std::string old_bytes = bytes_of(numbered_records(3));
+TEST_F(database_test, a_backup_name_no_file_can_take_keeps_the_change_with_a_warning) {
+    std::vector<device_record> records = numbered_records(3);
+    const std::string old_bytes = bytes_of(records);
     write_file("database.dat", old_bytes);
     // A backup name that no file can take: a folder with a file in it.
     std::filesystem::create_directory("database.bak");
     write_file("database.bak/keep", "x");
     ASSERT_TRUE(db_open());
     console.push_keys({'x'});
-    db_insert_record(make_record("Company 00001x"));
-    EXPECT_EQ(screen_text().substr(0, 41), "\nDisk error -- seeking file.\nHit any key\n");
+    const device_record added = make_record("Company 00001x");
+    db_insert_record(added);
+    EXPECT_EQ(screen_line(1), "The change was stored, but the backup database.bak could not be kept:");
+    EXPECT_EQ(screen_line(2), "Is a directory.");
     EXPECT_EQ(console.keys_left(), 0u);
-    EXPECT_EQ(read_file("database.dat"), old_bytes);
+    records.insert(records.begin() + 2, added);
+    EXPECT_EQ(read_file("database.dat"), bytes_of(records));
+    EXPECT_EQ(read_file("database.bak/keep"), "x");
     EXPECT_EQ(stray_files(), 0);
 }
 
