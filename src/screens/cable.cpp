@@ -9,6 +9,7 @@
 #include "domain/cable_plan.h"
 #include "domain/hookup_tables.h"
 #include "screens/picker.h"
+#include "storage/database.h"
 #include "console/console.h"
 #include "console/windows.h"
 #include "text/help.h"
@@ -144,6 +145,7 @@ int show_cable_design(const device_record& first, const device_record& second, i
 void cable_reset_state() { design = cable_state{}; }
 
 int design_cable() {
+    db_refresh();
     win_putc(main_window, 12);
     win_puts(main_window, "Select the FIRST device to hook up:");
     const device_record* picked = pick_device();
