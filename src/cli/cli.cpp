@@ -2,6 +2,7 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -330,6 +331,10 @@ result<> change_result(const std::string& path, const change_outcome& outcome) {
         case change_status::done:
         case change_status::not_stored: return {};
         case change_status::no_database: what = "cannot be opened and locked"; break;
+        case change_status::not_regular: what = "not a regular file"; break;
+        case change_status::lock_given_up:
+            what = "another copy is changing the database (waited 10 seconds)";
+            break;
         case change_status::read_failed: what = "cannot be read"; break;
         case change_status::backup_failed: what = "its backup cannot be kept"; break;
         case change_status::write_failed:
@@ -349,10 +354,14 @@ result<> change_result(const std::string& path, const change_outcome& outcome) {
 bool change_database(const std::string& path, const std::function<change_outcome()>& change,
                      std::ostream& err) {
     if (!db_open_file(path)) {
-        err << "harnex-cli: " << path << ": " << std::strerror(errno) << '\n';
+        err << "harnex-cli: " << path << ": " << db_open_failure().cause() << '\n';
         return false;
     }
+    // Another copy's change is waited for, but not without end.
+    static constexpr std::chrono::seconds longest_lock_wait{10};
+    db_set_lock_waiter([](std::chrono::milliseconds waited) { return waited < longest_lock_wait; });
     const change_outcome outcome = change();
+    db_set_lock_waiter({});
     const result<> changed = change_result(path, outcome);
     if (!changed) err << changed.error();
     return changed.ok();
