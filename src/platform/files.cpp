@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <random>
@@ -26,9 +27,9 @@ constexpr std::string_view new_file_infix = ".new-";
 constexpr std::string_view old_file_infix = ".old-";
 constexpr std::size_t unique_letters = 6;
 
-// Where copy_file_range cannot copy, pieces of the old file go through a
-// buffer of this size.
-constexpr std::size_t copy_buffer_size = std::size_t{1} << 20;
+// The new file is written in blocks of this size, filled with the pieces
+// read from the old file and those in memory.
+constexpr std::size_t write_block_size = std::size_t{1} << 20;
 
 class file_descriptor {
 public:
@@ -134,29 +135,6 @@ public:
         return true;
     }
 
-    // A range of the file open as source, copied inside the kernel where
-    // it can be, else through a buffer. A source shorter than the range
-    // fails with EIO.
-    bool copy_from(int source, long offset, std::size_t size) {
-        while (size > 0 && use_copy_range_) {
-            off_t from = static_cast<off_t>(offset);
-            ssize_t done = ::copy_file_range(source, &from, fd_.get(), nullptr, size, 0);
-            if (done < 0 && errno == EINTR) continue;
-            if (done < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-                use_copy_range_ = false;
-                break;
-            }
-            if (done <= 0) {
-                if (done == 0) errno = EIO;
-                return false;
-            }
-            offset += done;
-            written_ += done;
-            size -= static_cast<std::size_t>(done);
-        }
-        return size == 0 || copy_through_buffer(source, offset, size);
-    }
-
     // Flushes the file to the disk and closes it; errno tells a failure.
     bool finish() { return ::fsync(fd_.get()) == 0 && fd_.close(); }
 
@@ -170,30 +148,62 @@ public:
     std::string release() { return std::exchange(name_, {}); }
 
 private:
-    bool copy_through_buffer(int source, long offset, std::size_t size) {
-        std::unique_ptr<char[]> buffer(new (std::nothrow) char[copy_buffer_size]);
-        if (!buffer) {
-            errno = ENOMEM;
-            return false;
-        }
-        while (size > 0) {
-            ssize_t got = ::pread(source, buffer.get(), std::min(size, copy_buffer_size), offset);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                if (got == 0) errno = EIO;
-                return false;
+    std::string name_;
+    file_descriptor fd_;
+    long written_ = 0;
+};
+
+// The pieces of a new file, written in whole blocks as the copy of a file
+// is: ranges of the old file are read straight into the block; a large
+// piece in memory is written from where it lies.
+class block_writer {
+public:
+    explicit block_writer(new_file& out) : out_(out) {}
+
+    bool add(int source, const file_piece& piece) {
+        if (piece.bytes != nullptr && piece.size >= write_block_size) return flush() && out_.write(piece.bytes, piece.size);
+        if (!block_ && !allocate()) return false;
+        const char* bytes = static_cast<const char*>(piece.bytes);
+        long offset = piece.offset;
+        for (std::size_t left = piece.size; left > 0;) {
+            if (used_ == write_block_size && !flush()) return false;
+            std::size_t room = std::min(left, write_block_size - used_);
+            if (bytes != nullptr) {
+                std::memcpy(block_.get() + used_, bytes, room);
+                bytes += room;
+            } else {
+                ssize_t got = ::pread(source, block_.get() + used_, room, static_cast<off_t>(offset));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) {
+                    if (got == 0) errno = EIO;  // the old file is shorter than it was
+                    return false;
+                }
+                room = static_cast<std::size_t>(got);
+                offset += got;
             }
-            if (!write(buffer.get(), static_cast<std::size_t>(got))) return false;
-            offset += got;
-            size -= static_cast<std::size_t>(got);
+            used_ += room;
+            left -= room;
         }
         return true;
     }
 
-    std::string name_;
-    file_descriptor fd_;
-    long written_ = 0;
-    bool use_copy_range_ = true;
+    bool flush() {
+        if (used_ == 0) return true;
+        bool written = out_.write(block_.get(), used_);
+        used_ = 0;
+        return written;
+    }
+
+private:
+    bool allocate() {
+        block_.reset(new (std::nothrow) char[write_block_size]);
+        if (!block_) errno = ENOMEM;
+        return block_ != nullptr;
+    }
+
+    new_file& out_;
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
 };
 
 // The old file under a temporary name beside it, removed unless renamed to
@@ -236,9 +246,10 @@ private:
 
     bool copy_old(const replacement_paths& paths, const data_file& current, const file_status& old_file) {
         new_file copy(paths.pattern(old_file_infix));
-        if (!copy.is_open() || !copy.take_owner_and_mode(old_file) ||
-            !copy.copy_from(current.descriptor(), 0, static_cast<std::size_t>(old_file.size)) ||
-            !copy.finish())
+        if (!copy.is_open() || !copy.take_owner_and_mode(old_file)) return false;
+        block_writer blocks(copy);
+        if (!blocks.add(current.descriptor(), {nullptr, 0, static_cast<std::size_t>(old_file.size)}) ||
+            !blocks.flush() || !copy.finish())
             return false;
         name_ = copy.release();
         return true;
@@ -402,11 +413,10 @@ file_replacement::outcome file_replacement::replace(const data_file& current, co
 
     new_file out(paths.pattern(new_file_infix));
     if (!out.is_open() || !out.take_owner_and_mode(old_file)) return failure(step::write);
-    for (const file_piece& piece : pieces) {
-        bool written = piece.bytes != nullptr ? out.write(piece.bytes, piece.size)
-                                              : out.copy_from(current.descriptor(), piece.offset, piece.size);
-        if (!written) return failure(step::write, out.written());
-    }
+    block_writer blocks(out);
+    for (const file_piece& piece : pieces)
+        if (!blocks.add(current.descriptor(), piece)) return failure(step::write, out.written());
+    if (!blocks.flush()) return failure(step::write, out.written());
     if (!out.finish()) return failure(step::write);
     old_file_name kept(paths, current, old_file);
     if (!kept.made()) return failure(step::backup);
