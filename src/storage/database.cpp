@@ -5,9 +5,13 @@
 #include "storage/database.h"
 
 #include <algorithm>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -23,10 +27,11 @@ namespace {
 
 constexpr const char* program_database = "database.dat";
 
-// The records a change looks at are read in blocks of this many (about
-// 256 KiB); the search reads blocks of about 1 MiB.
+// The records a change looks at, and those the search compares, are read
+// in blocks of this many (about 256 KiB, which stay in the processor's
+// cache while they are compared).
 constexpr std::size_t change_block_records = 704;
-constexpr std::size_t search_block_records = 2818;
+constexpr std::size_t search_block_records = change_block_records;
 
 // All the module keeps between calls.
 struct database_state {
@@ -274,61 +279,132 @@ record_change change_record(int index, const device_record* stored, const device
     return change;
 }
 
-// The searched-for byte of a word: the one whose letter, in either case,
-// is least frequent in the company, product and port of a sample of the
-// records, so that the search compares as few records as it can.
-std::size_t rarest_position(std::string_view upper_word, const device_record* sample, std::size_t count) {
+// The bytes a search looks in: the company, the product and the port.
+constexpr std::size_t searched_bytes = offsetof(device_record, pin_config);
+
+// A byte of the word, sought in either case when it is a letter: a byte b
+// is it when (b | fold) == value.
+struct sought_byte {
+    unsigned char fold = 0;
+    unsigned char value = 0;
+};
+
+sought_byte sought(char upper) {
+    if (upper >= 'A' && upper <= 'Z') return {0x20, static_cast<unsigned char>(upper | 0x20)};
+    return {0, static_cast<unsigned char>(upper)};
+}
+
+// The search's first pass: two bytes of the word, as far apart as they are
+// in it. Every record that holds the word holds them so in its searched
+// bytes; when they are the word's rarest, few others do.
+struct search_filter {
+    sought_byte first;
+    sought_byte second;
+    std::size_t distance = 0;
+};
+
+// The filter of the word's two rarest bytes, counted in either case in the
+// searched bytes of a sample of the records.
+search_filter make_filter(std::string_view upper_word, const device_record* sample, std::size_t count) {
     constexpr std::size_t sample_records = 256;
     std::array<std::size_t, 256> seen{};
     for (std::size_t r = 0; r < std::min(count, sample_records); ++r) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&sample[r]);
-        for (std::size_t i = 0; i < offsetof(device_record, pin_config); ++i)
-            ++seen[static_cast<unsigned char>(upcase_char(static_cast<char>(bytes[i])))];
+        const char* bytes = reinterpret_cast<const char*>(&sample[r]);
+        for (std::size_t i = 0; i < searched_bytes; ++i) ++seen[static_cast<unsigned char>(upcase_char(bytes[i]))];
     }
+    auto rarer = [&](std::size_t a, std::size_t b) {
+        return seen[static_cast<unsigned char>(upper_word[a])] < seen[static_cast<unsigned char>(upper_word[b])];
+    };
     std::size_t rarest = 0;
     for (std::size_t i = 1; i < upper_word.size(); ++i)
-        if (seen[static_cast<unsigned char>(upper_word[i])] < seen[static_cast<unsigned char>(upper_word[rarest])])
-            rarest = i;
-    return rarest;
+        if (rarer(i, rarest)) rarest = i;
+    std::size_t next = rarest == 0 && upper_word.size() > 1 ? 1 : 0;
+    for (std::size_t i = 0; i < upper_word.size(); ++i)
+        if (i != rarest && rarer(i, next)) next = i;
+    const auto [first, second] = std::minmax(rarest, next);
+    return {sought(upper_word[first]), sought(upper_word[second]), second - first};
 }
 
-// The first record of the block that holds the word, or -1. Only records
-// that hold the word's searched-for byte (in either case) in their
-// company, product or port are compared; memchr finds them.
-long find_in_block(const device_record* records, std::size_t count, std::string_view upper_word, char wanted) {
-    const char* bytes = reinterpret_cast<const char*>(records);
-    const char* end = bytes + count * record_size;
-    const char other_case = wanted >= 'A' && wanted <= 'Z' ? static_cast<char>(wanted + ('a' - 'A')) : wanted;
-    auto next = [end](const char* from, char c) {
-        const void* found = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
-        return found != nullptr ? static_cast<const char*>(found) : end;
-    };
-    const char* next_wanted = next(bytes, wanted);
-    const char* next_other = other_case != wanted ? next(bytes, other_case) : end;
-    for (;;) {
-        const char* hit = std::min(next_wanted, next_other);
-        if (hit == end) return -1;
-        std::size_t offset = static_cast<std::size_t>(hit - bytes);
-        std::size_t record = offset / record_size;
-        const char* record_end = bytes + (record + 1) * record_size;
-        if (offset % record_size < offsetof(device_record, pin_config) &&
-            record_contains(records[record], upper_word))
-            return static_cast<long>(record);
-        if (next_wanted < record_end) next_wanted = next(record_end, wanted);
-        if (next_other < record_end && other_case != wanted) next_other = next(record_end, other_case);
+// The bytes the filter's loop goes over in each record: the searched ones
+// and, so that it is a whole number of 32-byte vectors, the next 28, which
+// the mask keeps from counting.
+constexpr std::size_t filtered_bytes = 128;
+constexpr std::array<unsigned char, filtered_bytes> beyond_searched = [] {
+    std::array<unsigned char, filtered_bytes> mask{};
+    for (std::size_t i = searched_bytes; i < filtered_bytes; ++i) mask[i] = 0xFF;
+    return mask;
+}();
+static_assert(filtered_bytes + sizeof(device_record::product) <= record_size);
+
+// The first record from `from` on whose searched bytes pass the filter;
+// count when none does. A byte that differs from the one sought leaves a
+// bit set, and a record passes when some place has none.
+std::size_t next_candidate_plain(const unsigned char* records, std::size_t count, std::size_t from,
+                                 const search_filter& f) {
+    for (std::size_t r = from; r < count; ++r) {
+        const unsigned char* bytes = records + r * record_size;
+        const unsigned char* later = bytes + f.distance;  // inside the record: a word is at most 50 bytes
+        unsigned char fewest = 0xFF;
+        for (std::size_t i = 0; i < filtered_bytes; ++i) {
+            const unsigned char differs = static_cast<unsigned char>(
+                ((bytes[i] | f.first.fold) ^ f.first.value) | ((later[i] | f.second.fold) ^ f.second.value) |
+                beyond_searched[i]);
+            fewest = std::min(fewest, differs);
+        }
+        if (fewest == 0) return r;
     }
+    return count;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with AVX2: four 32-byte vectors a record.
+__attribute__((target("avx2"))) std::size_t next_candidate_avx2(const unsigned char* records, std::size_t count,
+                                                                std::size_t from, const search_filter& f) {
+    const __m256i fold_first = _mm256_set1_epi8(static_cast<char>(f.first.fold));
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(f.first.value));
+    const __m256i fold_second = _mm256_set1_epi8(static_cast<char>(f.second.fold));
+    const __m256i second = _mm256_set1_epi8(static_cast<char>(f.second.value));
+    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(beyond_searched.data() + 96));
+#define differs(bytes, later)                                                                                \
+    _mm256_or_si256(                                                                                       \
+        _mm256_xor_si256(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), fold_first), \
+                         first),                                                                           \
+        _mm256_xor_si256(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(later)), fold_second), \
+                         second))
+    for (std::size_t r = from; r < count; ++r) {
+        const unsigned char* bytes = records + r * record_size;
+        const unsigned char* later = bytes + f.distance;
+        __m256i fewest = _mm256_min_epu8(differs(bytes, later), differs(bytes + 32, later + 32));
+        fewest = _mm256_min_epu8(fewest, differs(bytes + 64, later + 64));
+        fewest = _mm256_min_epu8(fewest, _mm256_or_si256(differs(bytes + 96, later + 96), tail));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(fewest, _mm256_setzero_si256())) != 0) return r;
+    }
+    return count;
+#undef differs
+}
+#endif
+
+std::size_t next_candidate(const unsigned char* records, std::size_t count, std::size_t from,
+                           const search_filter& filter) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (has_avx2) return next_candidate_avx2(records, count, from, filter);
+#endif
+    return next_candidate_plain(records, count, from, filter);
 }
 
 // The first record from first to end that holds the word, or -1; reading
 // stops at the first record that cannot be read.
 int find_in_range(record_blocks& blocks, std::size_t first, std::size_t end, std::string_view upper_word,
-                  std::optional<std::size_t>& searched_position) {
+                  std::optional<search_filter>& filter) {
     for (std::size_t at = first; at < end;) {
         if (!blocks.load(at, std::min(end - at, search_block_records)) || blocks.end() == at) return -1;
-        std::size_t loaded = blocks.end() - at;
-        if (!searched_position) searched_position = rarest_position(upper_word, blocks.data(), loaded);
-        long found = find_in_block(blocks.data(), loaded, upper_word, upper_word[*searched_position]);
-        if (found >= 0) return static_cast<int>(at + static_cast<std::size_t>(found));
+        const std::size_t loaded = blocks.end() - at;
+        if (!filter) filter = make_filter(upper_word, blocks.data(), loaded);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(blocks.data());
+        for (std::size_t r = next_candidate(bytes, loaded, 0, *filter); r < loaded;
+             r = next_candidate(bytes, loaded, r + 1, *filter))
+            if (record_contains(blocks.data()[r], upper_word)) return static_cast<int>(at + r);
         at += loaded;
     }
     return -1;
@@ -451,10 +527,12 @@ int db_find_next(int after, std::string_view upper_word) {
     const std::size_t start = static_cast<std::size_t>(std::clamp(after + 1, 0, count));
     // Every record holds the empty word.
     if (upper_word.empty()) return start < static_cast<std::size_t>(count) ? static_cast<int>(start) : 0;
+    // No field is longer than the product.
+    if (upper_word.size() > sizeof(device_record::product)) return -1;
     record_blocks blocks(search_block_records);
-    std::optional<std::size_t> searched_position;
-    int found = find_in_range(blocks, start, static_cast<std::size_t>(count), upper_word, searched_position);
-    if (found < 0) found = find_in_range(blocks, 0, start, upper_word, searched_position);
+    std::optional<search_filter> filter;
+    int found = find_in_range(blocks, start, static_cast<std::size_t>(count), upper_word, filter);
+    if (found < 0) found = find_in_range(blocks, 0, start, upper_word, filter);
     return found;
 }
 
