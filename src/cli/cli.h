@@ -1,5 +1,4 @@
-// harnex-cli: the command-line companion for scripts. It reads the device
-// database and never writes it.
+// harnex-cli: the command-line companion for scripts.
 //
 //   harnex-cli [--home DIR] list [--database FILE]
 //   harnex-cli [--home DIR] cable [--database FILE] [--nets | --wireviz] FIRST SECOND

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "domain/device_pins.h"
+#include "domain/hookup_drawing.h"
+#include "util/wrap.h"
 
 namespace harnex {
 namespace {
@@ -228,20 +230,7 @@ private:
 
     // A note in lines that fit the diagram's width.
     static void add_wrapped(std::vector<std::string>& notes, const std::string& text) {
-        std::string line;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find(' ', start);
-            if (end == std::string::npos) end = text.size();
-            const std::string word = text.substr(start, end - start);
-            if (!line.empty() && line.size() + 1 + word.size() > diagram_width) {
-                notes.push_back(line);
-                line.clear();
-            }
-            line += (line.empty() ? "" : " ") + word;
-            start = end + 1;
-        }
-        if (!line.empty()) notes.push_back(line);
+        for (std::string& line : wrap_words(text, diagram_width)) notes.push_back(std::move(line));
     }
 
     device_pins left_, right_;

@@ -3,7 +3,7 @@
 // every handshake input driven, a printer's busy line to the computer.
 #pragma once
 
-#include "domain/hookup_drawing.h"
+#include "domain/wiring.h"
 #include "domain/record.h"
 
 namespace harnex {

@@ -84,4 +84,8 @@ cable_plan plan_cable(const device_record& first, const device_record& second) {
     return plan;
 }
 
+std::vector<std::string> cable_note_lines(const cable_plan& plan, const pin_numbering&) {
+    return plan.cable.notes;
+}
+
 }  // namespace harnex

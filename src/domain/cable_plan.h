@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "domain/hookup_drawing.h"
+#include "domain/wiring.h"
 #include "domain/hookup_tables.h"
+#include "domain/pin_numbering.h"
 #include "domain/record.h"
 
 namespace harnex {
@@ -30,6 +31,10 @@ cable_plan plan_cable(const device_record& first, const device_record& second);
 // The lines the design shows, without their line ends, when the tables give
 // no diagram (for a diagram outcome: the lines for too few control signals).
 std::vector<const char*> lookup_message(lookup_outcome outcome);
+
+// The note lines under the cable's drawing, in the pin numbers shown, each
+// at most diagram_width characters.
+std::vector<std::string> cable_note_lines(const cable_plan& plan, const pin_numbering& numbering);
 
 // The first note of a made cable.
 std::string made_cable_marker(const hookup_lookup& lookup);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/hookup_drawing.h"
+#include "domain/wiring.h"
 #include "domain/record.h"
 
 namespace harnex {

@@ -2,7 +2,7 @@
 // hookup.nets, so that a diagram can be checked against two device records.
 #pragma once
 
-#include "domain/hookup_drawing.h"
+#include "domain/wiring.h"
 
 namespace harnex {
 

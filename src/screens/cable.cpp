@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "domain/cable_plan.h"
+#include "domain/hookup_drawing.h"
 #include "domain/hookup_tables.h"
 #include "screens/picker.h"
 #include "storage/database.h"

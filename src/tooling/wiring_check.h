@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/hookup_drawing.h"
+#include "domain/wiring.h"
 
 namespace harnex {
 

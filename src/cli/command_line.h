@@ -1,0 +1,29 @@
+// What a subcommand of harnex-cli is given: the options common to all of
+// them and the words left, the subcommand's name first.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace harnex {
+
+struct command_line {
+    std::string home;
+    std::string database;
+    bool nets = false;
+    bool wireviz = false;
+    bool replace = false;
+    bool uncoded = false;
+    std::vector<std::string> words;
+};
+
+// The database file the options name: --database, else database.dat in
+// --home, else in the current folder.
+std::string database_path(const command_line& line);
+
+// Writes "harnex-cli: TEXT", the usage line of the named subcommand and
+// returns the status of bad arguments.
+int usage_error(const command_line& line, const std::string& text, std::ostream& err);
+
+}  // namespace harnex
