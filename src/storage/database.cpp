@@ -357,30 +357,38 @@ std::size_t next_candidate_plain(const unsigned char* records, std::size_t count
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same with AVX2: four 32-byte vectors a record.
+// The sought bytes broadcast into AVX2 vectors.
+struct vector_filter {
+    __m256i fold_first, first, fold_second, second;
+};
+
+// Where 32 bytes from `bytes` and 32 from `later` differ from the sought
+// ones: zero where both are as sought.
+__attribute__((target("avx2"))) inline __m256i differs(const vector_filter& v, const unsigned char* bytes,
+                                                       const unsigned char* later) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(later));
+    return _mm256_or_si256(_mm256_xor_si256(_mm256_or_si256(a, v.fold_first), v.first),
+                           _mm256_xor_si256(_mm256_or_si256(b, v.fold_second), v.second));
+}
+
+// The same as next_candidate_plain with AVX2: four 32-byte vectors a record.
 __attribute__((target("avx2"))) std::size_t next_candidate_avx2(const unsigned char* records, std::size_t count,
                                                                 std::size_t from, const search_filter& f) {
-    const __m256i fold_first = _mm256_set1_epi8(static_cast<char>(f.first.fold));
-    const __m256i first = _mm256_set1_epi8(static_cast<char>(f.first.value));
-    const __m256i fold_second = _mm256_set1_epi8(static_cast<char>(f.second.fold));
-    const __m256i second = _mm256_set1_epi8(static_cast<char>(f.second.value));
+    const vector_filter v{_mm256_set1_epi8(static_cast<char>(f.first.fold)),
+                          _mm256_set1_epi8(static_cast<char>(f.first.value)),
+                          _mm256_set1_epi8(static_cast<char>(f.second.fold)),
+                          _mm256_set1_epi8(static_cast<char>(f.second.value))};
     const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(beyond_searched.data() + 96));
-#define differs(bytes, later)                                                                                \
-    _mm256_or_si256(                                                                                       \
-        _mm256_xor_si256(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), fold_first), \
-                         first),                                                                           \
-        _mm256_xor_si256(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(later)), fold_second), \
-                         second))
     for (std::size_t r = from; r < count; ++r) {
         const unsigned char* bytes = records + r * record_size;
         const unsigned char* later = bytes + f.distance;
-        __m256i fewest = _mm256_min_epu8(differs(bytes, later), differs(bytes + 32, later + 32));
-        fewest = _mm256_min_epu8(fewest, differs(bytes + 64, later + 64));
-        fewest = _mm256_min_epu8(fewest, _mm256_or_si256(differs(bytes + 96, later + 96), tail));
+        __m256i fewest = _mm256_min_epu8(differs(v, bytes, later), differs(v, bytes + 32, later + 32));
+        fewest = _mm256_min_epu8(fewest, differs(v, bytes + 64, later + 64));
+        fewest = _mm256_min_epu8(fewest, _mm256_or_si256(differs(v, bytes + 96, later + 96), tail));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(fewest, _mm256_setzero_si256())) != 0) return r;
     }
     return count;
-#undef differs
 }
 #endif
 
