@@ -15,7 +15,6 @@
 #include <random>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace harnex {
 namespace {

@@ -2,7 +2,7 @@
 // 20-record cache and changed only as a whole, by writing the new contents
 // beside the file and renaming them over it.
 //
-// Every change goes through db_change under an exclusive lock. The new
+// Every change goes through one path under an exclusive lock. The new
 // contents go to a fresh file beside the database, which is flushed to the
 // disk; the file as it was gets a temporary second name; the new file is
 // renamed over the database (the change is then made); the temporary name
