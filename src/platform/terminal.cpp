@@ -30,6 +30,7 @@
 #include "platform/glyphs.h"
 #include "platform/keys.h"
 #include "platform/terminal_type.h"
+#include "util/wrap.h"
 
 namespace harnex {
 namespace {
@@ -424,20 +425,12 @@ void terminal_console::draw_notice() {
         "Make the window larger, or press Enter to go on with the " +
             size(std::min(COLS, screen_columns), std::min(LINES, screen_rows)) + " that fit.",
     };
-    int width = std::min(COLS, 50);
+    const std::size_t width = static_cast<std::size_t>(std::clamp(COLS, 1, 50));
     std::vector<std::string> lines;
     for (const std::string& paragraph : paragraphs) {
-        lines.emplace_back();
-        std::size_t start = 0;
-        while (start < paragraph.size()) {
-            std::size_t end = std::min(paragraph.find(' ', start), paragraph.size());
-            std::string word = paragraph.substr(start, end - start);
-            start = end + 1;
-            if (!lines.back().empty() && static_cast<int>(lines.back().size() + 1 + word.size()) > width)
-                lines.emplace_back();
-            if (!lines.back().empty()) lines.back() += ' ';
-            lines.back() += word;
-        }
+        const std::vector<std::string> wrapped = wrap_words(paragraph, width);
+        if (wrapped.empty()) lines.emplace_back();  // a blank line between paragraphs
+        lines.insert(lines.end(), wrapped.begin(), wrapped.end());
     }
     std::size_t widest = 0;
     for (const std::string& line : lines) widest = std::max(widest, line.size());
