@@ -1,77 +1,103 @@
-// devices_bench: times the ordered insertion and the picker on databases of
-// 1,000 and 32,000 records against the floor of copying the database file
-// with fsync, and the picker's search against one sequential read of the
-// file, in a fresh folder under the temporary directory.
+// devices_bench: times the database's changes as the screens make them and
+// the picker's search and paging, each against its floor measured in the
+// same run, in pairs taken in turn; and the peak memory of a change against
+// that of a run that changes nothing.
 //
-//   devices_bench [repetitions]
+//   devices_bench [pairs] [folder]
+//
+// The files go to a fresh folder under the given one (by default the
+// current folder, so that the figures are those of its file system; a
+// memory file system makes fsync free).
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "storage/database.h"
+#include "console/console.h"
+#include "console/windows.h"
+#include "platform/headless.h"
 #include "screens/picker.h"
 #include "screens/store_messages.h"
-#include "console/console.h"
-#include "platform/headless.h"
-#include "console/windows.h"
-#include "tooling/files.h"
+#include "storage/database.h"
 
 namespace {
 
 using namespace harnex;
 using clock_type = std::chrono::steady_clock;
 
-device_record make_record(const std::string& company) {
+constexpr std::size_t floor_block = std::size_t{1} << 20;
+
+device_record make_record(const std::string& company, const char* product = "Model") {
     device_record record = blank_record();
     std::memcpy(record.company, company.data(), std::min(company.size(), sizeof record.company));
-    std::memcpy(record.product, "Model", 5);
+    std::memcpy(record.product, product, std::strlen(product));
     std::memcpy(record.port, "COM1", 4);
     std::memcpy(record.pin_config, "C04", 3);
     return record;
 }
 
+std::string company_name(int i, int count) {
+    char company[32];
+    std::snprintf(company, sizeof company, "%c Company %05d", 'A' + i * 26 / count, i);
+    return company;
+}
+
 // Sorted records whose companies begin with A to Z in equal shares.
 std::string database_bytes(int count) {
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(count) * record_size);
     for (int i = 0; i < count; ++i) {
-        char company[32];
-        std::snprintf(company, sizeof company, "%c Company %05d", 'A' + i * 26 / count, i);
-        device_record record = make_record(company);
+        device_record record = make_record(company_name(i, count));
         bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
     }
     return bytes;
 }
 
-void write_bytes(const char* name, const std::string& bytes) {
-    if (!write_whole_file(name, bytes)) std::abort();
+// database.dat written afresh and flushed, so that no dirty page of it is
+// left for the timed step's flushes, and read back into the cache.
+void restore(const std::string& bytes) {
+    int out = ::open("database.dat.tmp", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || ::write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(out) != 0 || ::close(out) != 0 || ::rename("database.dat.tmp", "database.dat") != 0)
+        std::abort();
+    if (!db_open()) std::abort();
 }
 
-// The floor: database.dat copied to another file and flushed to the disk.
-void copy_with_fsync() {
-    static char buffer[1 << 16];
+std::unique_ptr<char[]> floor_buffer = std::make_unique<char[]>(floor_block);
+
+// The floor of a change: database.dat read in 1 MiB blocks and written to
+// a new file, which is flushed and renamed over another name; then the
+// folder is flushed.
+void rewrite_floor() {
     int in = ::open("database.dat", O_RDONLY);
-    int out = ::open("copy.dat", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (ssize_t got; (got = ::read(in, buffer, sizeof buffer)) > 0;)
-        if (::write(out, buffer, static_cast<std::size_t>(got)) != got) std::abort();
-    ::fsync(out);
-    ::close(out);
+    int out = ::open("floor.new", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (ssize_t got; (got = ::read(in, floor_buffer.get(), floor_block)) > 0;)
+        if (::write(out, floor_buffer.get(), static_cast<std::size_t>(got)) != got) std::abort();
+    if (::fsync(out) != 0 || ::close(out) != 0 || ::rename("floor.new", "floor.dat") != 0) std::abort();
+    ::close(in);
+    int folder = ::open(".", O_RDONLY | O_DIRECTORY);
+    ::fsync(folder);
+    ::close(folder);
+}
+
+// The floor of a search: database.dat read once in 1 MiB blocks.
+void read_floor() {
+    int in = ::open("database.dat", O_RDONLY);
+    while (::read(in, floor_buffer.get(), floor_block) > 0) {
+    }
     ::close(in);
 }
-
-struct timing {
-    double median_ms;
-    long reads;  // cache refills of one run
-};
 
 double time_ms(const std::function<void()>& run) {
     auto start = clock_type::now();
@@ -79,119 +105,133 @@ double time_ms(const std::function<void()>& run) {
     return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
 }
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+struct pair_figures {
+    double ratio_min, ratio_median, ratio_max;
+    double floor_median_ms, run_median_ms;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-// The median of the runs; prepare runs untimed before each.
-timing measure(int repetitions, const std::function<void()>& prepare,
-               const std::function<void()>& run) {
-    std::vector<double> times;
-    long reads = 0;
-    for (int i = 0; i < repetitions; ++i) {
+// The floor and the run taken in turn, each after its untimed preparation;
+// the ratio of each pair, and their least, median and greatest.
+pair_figures in_pairs(int pairs, const std::function<void()>& prepare, const std::function<void()>& floor,
+                      const std::function<void()>& run) {
+    std::vector<double> ratios, floors, runs;
+    for (int i = 0; i < pairs + 1; ++i) {
         prepare();
-        long before = db_cache_reads().count;
-        auto start = clock_type::now();
-        run();
-        times.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
-        reads = db_cache_reads().count - before;
+        double floor_ms = time_ms(floor);
+        prepare();
+        double run_ms = time_ms(run);
+        if (i == 0) continue;  // the first pair warms up
+        floors.push_back(floor_ms);
+        runs.push_back(run_ms);
+        ratios.push_back(run_ms / floor_ms);
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], reads};
+    return {*std::min_element(ratios.begin(), ratios.end()), median(ratios),
+            *std::max_element(ratios.begin(), ratios.end()), median(floors), median(runs)};
 }
 
-// The floor of a search: database.dat read once from start to end, in reads
-// of the given size.
-void read_sequentially(std::size_t read_size) {
-    static char buffer[1 << 16];
-    int in = ::open("database.dat", O_RDONLY);
-    while (::read(in, buffer, std::min(read_size, sizeof buffer)) > 0) {
-    }
-    ::close(in);
+void print_row(int count, const char* operation, const pair_figures& f) {
+    std::printf("| %d | %s | %.2f | %.2f | %.2f / %.2f / %.2f |\n", count, operation, f.floor_median_ms,
+                f.run_median_ms, f.ratio_min, f.ratio_median, f.ratio_max);
 }
 
-// The picker's "/" search from the first record for a text that only the
-// last record holds, so that it reads every record once.
-void search_rows(headless_console& console, int repetitions, int count) {
-    write_bytes("database.dat", database_bytes(count));
-    auto fresh_cache = [] { db_open(); };
-    const timing floor = measure(repetitions, fresh_cache, [] { read_sequentially(1 << 16); });
-    // The same in reads of the cache's size, and every record read once
-    // through the cache, to show what its refills cost.
-    const timing cache_sized =
-        measure(repetitions, fresh_cache, [] { read_sequentially(cache_records * record_size); });
-    const timing through_cache = measure(repetitions, fresh_cache, [] {
-        for (int index = 0; db_get_record(index) != nullptr; ++index) {
-        }
-    });
-    char last_company[32];
-    std::snprintf(last_company, sizeof last_company, "company %05d", count - 1);
-    const timing search = measure(repetitions, fresh_cache, [&console, &last_company] {
-        console.push_keys({'/'});
-        console.push_text(last_company);
-        console.push_keys({key_enter, key_esc});
-        win_init();
-        pick_device();
-    });
-    std::printf("| %d | sequential read, 64 KiB reads (floor) | %.2f | %ld | 1.00 |\n", count,
-                floor.median_ms, floor.reads);
-    std::printf("| %d | sequential read, 7,440-byte reads | %.2f | %ld | %.2f |\n", count,
-                cache_sized.median_ms, cache_sized.reads, cache_sized.median_ms / floor.median_ms);
-    std::printf("| %d | every record through the cache | %.2f | %ld | %.2f |\n", count,
-                through_cache.median_ms, through_cache.reads, through_cache.median_ms / floor.median_ms);
-    std::printf("| %d | search matching only the last record | %.2f | %ld | %.2f |\n", count,
-                search.median_ms, search.reads, search.median_ms / floor.median_ms);
-}
-
-// The insertions at the front, in the middle and at the end, each timed in
-// turn with a copy with fsync in every repetition, so that the ratio of
-// their medians compares runs made under the same load of the machine. A
-// change writes its new file over the last backup's blocks; the last row is
-// the first change in a folder, which has no backup yet and takes new
-// blocks, as the copy does.
-void insertion_rows(int count, int repetitions, const std::function<void()>& restore) {
-    char middle[32];
-    std::snprintf(middle, sizeof middle, "M Company %05dx", count / 2);
-    struct insertion {
-        const char* operation;
+// The changes as the screens make them (the store call that follows the
+// answer key, with its lock, its change, the reopening and the return to
+// the caller, which draws the next screen), against the rewrite floor.
+void change_rows(int pairs, int count) {
+    const std::string bytes = database_bytes(count);
+    auto stored = [&bytes](int i) {
         device_record record;
-        bool first_change;
+        std::memcpy(&record, bytes.data() + static_cast<std::size_t>(i) * record_size, record_size);
+        return record;
     };
-    const std::array<insertion, 4> insertions = {{
-        {"insert at the front", make_record("0 first"), false},
-        {"insert in the middle", make_record(middle), false},
-        {"insert at the end", make_record("ZZ last"), false},
-        {"insert in the middle, no backup yet", make_record(middle), true},
-    }};
-    std::vector<double> floor_times;
-    std::array<std::vector<double>, insertions.size()> times;
-    std::array<long, insertions.size()> reads{};  // cache refills of the last run
-    for (int i = 0; i < repetitions; ++i) {
-        restore();
-        floor_times.push_back(time_ms(copy_with_fsync));
-        for (std::size_t k = 0; k < insertions.size(); ++k) {
-            restore();
-            if (insertions[k].first_change) std::filesystem::remove("database.bak");
-            long before = db_cache_reads().count;
-            times[k].push_back(time_ms([&record = insertions[k].record] { db_insert_record(record); }));
-            reads[k] = db_cache_reads().count - before;
-        }
+    const device_record front = make_record("0 first");
+    const device_record middle = make_record(company_name(count / 2, count) + "x");
+    const device_record end = make_record("ZZ last");
+    const device_record moved = make_record(company_name(count / 4, count) + "x", "Edited");
+    struct change {
+        const char* operation;
+        std::function<void()> run;
+    };
+    const change changes[] = {
+        {"insert at the front", [&] { db_insert_record(front); }},
+        {"insert in the middle", [&] { db_insert_record(middle); }},
+        {"insert at the end", [&] { db_insert_record(end); }},
+        {"edit: a record moved a quarter on", [&] {
+             db_replace_record(count / 2, stored(count / 2), moved);
+         }},
+        {"delete in the middle", [&] { db_delete_record(count / 2, stored(count / 2)); }},
+    };
+    for (const change& c : changes)
+        print_row(count, c.operation, in_pairs(pairs, [&] { restore(bytes); }, rewrite_floor, c.run));
+}
+
+// The picker's "/" search from the first record, and paging, against one
+// read of the file.
+void search_rows(headless_console& console, int pairs, int count) {
+    const std::string bytes = database_bytes(count);
+    restore(bytes);
+    auto fresh = [] { db_open(); };
+    auto search_for = [&console](std::string text) {
+        return [&console, text] {
+            console.push_keys({'/'});
+            console.push_text(text);
+            console.push_keys({key_enter, key_esc});
+            win_init();
+            pick_device();
+        };
+    };
+    char last[32];
+    std::snprintf(last, sizeof last, "company %05d", count - 1);
+    print_row(count, "search matching only the last record", in_pairs(pairs, fresh, read_floor, search_for(last)));
+    print_row(count, "search matching no record", in_pairs(pairs, fresh, read_floor, search_for("nowhere")));
+
+}
+
+// The peak resident memory of a child that opens the database and runs
+// the body, in KiB.
+long peak_kib(const std::function<void()>& body) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (!db_open()) ::_exit(1);
+        body();
+        ::_exit(0);
     }
-    const double floor = median(floor_times);
-    std::printf("| %d | copy + fsync (insertion floor) | %.2f | 0 | 1.00 |\n", count, floor);
-    for (std::size_t k = 0; k < insertions.size(); ++k) {
-        double insertion_ms = median(times[k]);
-        std::printf("| %d | %s | %.2f | %ld | %.2f |\n", count, insertions[k].operation, insertion_ms,
-                    reads[k], insertion_ms / floor);
-    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    return usage.ru_maxrss;
+}
+
+void memory_rows(int count) {
+    const std::string bytes = database_bytes(count);
+    restore(bytes);
+    const long idle = peak_kib([] {});
+    const device_record front = make_record("0 first");
+    restore(bytes);
+    const long insert = peak_kib([&front] { db_insert_record(front); });
+    restore(bytes);
+    const long whole_list = peak_kib([] {
+        db_change([](record_list& records) {
+            records.erase(records.begin());
+            return true;
+        });
+    });
+    const long file_kib = static_cast<long>((bytes.size() + record_size) / 1024);
+    std::printf("| %d | %ld | %ld | %ld | %ld |\n", count, file_kib, insert - idle, whole_list - idle,
+                file_kib + 1024);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
-    std::string pattern = (std::filesystem::temp_directory_path() / "harnex-bench-XXXXXX").string();
+    int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    std::filesystem::path under = argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::current_path();
+    std::string pattern = (under / "harnex-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return 1;
     std::filesystem::current_path(pattern);
 
@@ -199,41 +239,18 @@ int main(int argc, char** argv) {
     con_set_backend(&console);
     win_init();
 
-    std::printf("| records | operation | median ms | cache reads | ratio to copy+fsync |\n");
+    std::printf("| records | change | floor ms | change ms | ratio min / median / max |\n");
     std::printf("|---|---|---|---|---|\n");
-    for (int count : {1000, 32000}) {
-        const std::string bytes = database_bytes(count);
-        auto restore = [&] {
-            write_bytes("database.dat", bytes);
-            db_open();
-        };
-        const timing floor = measure(repetitions, restore, copy_with_fsync);
-        auto row = [&](const char* operation, const timing& t) {
-            std::printf("| %d | %s | %.2f | %ld | %.2f |\n", count, operation, t.median_ms, t.reads,
-                        t.median_ms / floor.median_ms);
-        };
-        row("copy + fsync (floor)", floor);
+    for (int count : {1000, 32000}) change_rows(pairs, count);
 
-        insertion_rows(count, repetitions, restore);
-
-        write_bytes("database.dat", bytes);
-        auto pick = [&](const std::vector<int>& keys) {
-            return [&console, keys] {
-                for (int key : keys) console.push_keys({key});
-                win_init();
-                pick_device();
-            };
-        };
-        auto fresh_cache = [] { db_open(); };
-        std::vector<int> pages(static_cast<std::size_t>(count / 20), key_page_down);
-        pages.push_back(key_esc);
-        row("picker: PgDn to the end", measure(repetitions, fresh_cache, pick(pages)));
-        row("picker: Z then A", measure(repetitions, fresh_cache, pick({'Z', 'A', key_esc})));
-    }
-
-    std::printf("\n| records | operation | median ms | cache reads | ratio to sequential read |\n");
+    std::printf("\n| records | picker | floor ms | picker ms | ratio min / median / max |\n");
     std::printf("|---|---|---|---|---|\n");
-    for (int count : {1000, 32000}) search_rows(console, repetitions, count);
+    for (int count : {32000, 128000}) search_rows(console, pairs, count);
+
+    std::printf("\n| records | file KiB | insert: peak over idle KiB | whole-list change: peak over idle KiB "
+                "| bound KiB |\n");
+    std::printf("|---|---|---|---|---|\n");
+    for (int count : {1000, 32000}) memory_rows(count);
 
     con_set_backend(nullptr);
     std::filesystem::current_path("/");

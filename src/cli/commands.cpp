@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -263,6 +264,10 @@ result<> change_result(const std::string& path, const change_outcome& outcome) {
         case change_status::done:
         case change_status::not_stored: return {};
         case change_status::no_database: what = "cannot be opened and locked"; break;
+        case change_status::not_regular: what = "not a regular file"; break;
+        case change_status::lock_given_up:
+            what = "another copy is changing the database (waited 10 seconds)";
+            break;
         case change_status::read_failed: what = "cannot be read"; break;
         case change_status::backup_failed: what = "its backup cannot be kept"; break;
         case change_status::write_failed:
@@ -282,10 +287,14 @@ result<> change_result(const std::string& path, const change_outcome& outcome) {
 bool change_database(const std::string& path, const std::function<change_outcome()>& change,
                      std::ostream& err) {
     if (!db_open_file(path)) {
-        err << "harnex-cli: " << path << ": " << std::strerror(errno) << '\n';
+        err << "harnex-cli: " << path << ": " << db_open_failure().cause() << '\n';
         return false;
     }
+    // Another copy's change is waited for, but not without end.
+    static constexpr std::chrono::seconds longest_lock_wait{10};
+    db_set_lock_waiter([](std::chrono::milliseconds waited) { return waited < longest_lock_wait; });
     const change_outcome outcome = change();
+    db_set_lock_waiter({});
     const result<> changed = change_result(path, outcome);
     if (!changed) err << changed.error();
     return changed.ok();
@@ -564,7 +573,8 @@ std::optional<int> import_into_new(const command_line& line, const std::vector<l
                            ? cli_refused
                            : cli_done;
     if (stores_any(actions)) {
-        const creation_outcome created = create_whole_file(path, encode_device_list(records));
+        const creation_outcome created = create_whole_file(
+            path, std::string_view(reinterpret_cast<const char*>(records.data()), records.size() * record_size));
         if (created.status == creation::exists) return std::nullopt;
         if (created.status == creation::failed) {
             err << "harnex-cli: " << path << ": cannot be created (" << created.error

@@ -6,21 +6,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <random>
+#include <thread>
 #include <utility>
-#include <vector>
 
 namespace harnex {
 namespace {
 
-// The new files of a replacement are named after the file with this and
-// six letters of mkostemp after it.
+// The files a replacement makes beside the replaced one are named after it
+// with one of these and six random letters: its new file, and the
+// temporary second name of the old file.
 constexpr std::string_view new_file_infix = ".new-";
+constexpr std::string_view old_file_infix = ".old-";
 constexpr std::size_t unique_letters = 6;
+
+// The new file is written in blocks of this size, filled with the pieces
+// read from the old file and those in memory.
+constexpr std::size_t write_block_size = std::size_t{1} << 20;
 
 class file_descriptor {
 public:
@@ -39,6 +47,8 @@ public:
     }
     // Closes and reports whether the close succeeded.
     bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+    // The descriptor, which it no longer closes.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;
@@ -53,42 +63,36 @@ struct replacement_paths {
     std::string path;
     std::string backup_path;
 
-    std::string new_file_pattern() const {
-        return path + std::string(new_file_infix) + std::string(unique_letters, 'X');
+    std::string pattern(std::string_view infix) const {
+        return path + std::string(infix) + std::string(unique_letters, 'X');
     }
 };
 
 bool is_leftover_name(std::string_view entry, std::string_view file_name) {
     std::size_t prefix = file_name.size() + new_file_infix.size();
-    return entry.size() == prefix + unique_letters && entry.substr(0, file_name.size()) == file_name &&
-           entry.substr(file_name.size(), new_file_infix.size()) == new_file_infix;
+    if (entry.size() != prefix + unique_letters || entry.substr(0, file_name.size()) != file_name)
+        return false;
+    std::string_view infix = entry.substr(file_name.size(), new_file_infix.size());
+    return infix == new_file_infix || infix == old_file_infix;
 }
 
-// A name in the pattern of the new files, so that a killed replacement's
-// leftover is removed like theirs. It is only a candidate: link() and a
-// rename that must not replace refuse a name that exists.
-std::string link_candidate(const replacement_paths& paths) {
+// A name in the pattern, for link(), which refuses a name that exists.
+std::string unique_candidate(const std::string& pattern) {
     static constexpr std::string_view letters =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::minstd_rand random(static_cast<unsigned>(::getpid()) ^
                                    static_cast<unsigned>(std::random_device{}()));
-    std::string name = paths.new_file_pattern();
+    std::string name = pattern;
     for (std::size_t i = name.size() - unique_letters; i < name.size(); ++i)
         name[i] = letters[random() % letters.size()];
     return name;
 }
 
-// A new file beside the replaced one, removed unless renamed into place.
-// Where the last backup is a file of its own with the old file's owner and
-// group, it becomes the new file and is written over: its blocks are used
-// again, instead of a new file's being taken and the old backup's freed,
-// which costs as much as writing a small file. A replacement that fails
-// after that has lost the last backup; the file itself is untouched.
+// A fresh file made beside the replaced one, removed unless renamed
+// elsewhere.
 class new_file {
 public:
-    new_file(const replacement_paths& paths, const file_status& old_file) {
-        if (reuse(paths.backup_path, link_candidate(paths), old_file)) return;
-        name_ = paths.new_file_pattern();
+    explicit new_file(std::string pattern) : name_(std::move(pattern)) {
         fd_.reset(::mkostemp(name_.data(), O_CLOEXEC));
         if (!fd_.is_open()) name_.clear();
     }
@@ -101,6 +105,7 @@ public:
 
     bool is_open() const { return fd_.is_open(); }
     long written() const { return written_; }
+    const std::string& name() const { return name_; }
 
     // The owner and group (where the system allows) and the permissions of
     // the old file.
@@ -129,11 +134,8 @@ public:
         return true;
     }
 
-    // Cuts what the file held beyond the new contents, flushes it to the
-    // disk and closes it; errno tells a failure.
-    bool finish() {
-        return ::ftruncate(fd_.get(), written_) == 0 && ::fsync(fd_.get()) == 0 && fd_.close();
-    }
+    // Flushes the file to the disk and closes it; errno tells a failure.
+    bool finish() { return ::fsync(fd_.get()) == 0 && fd_.close(); }
 
     bool rename_to(const std::string& path) {
         if (::rename(name_.c_str(), path.c_str()) != 0) return false;
@@ -141,74 +143,123 @@ public:
         return true;
     }
 
-private:
-    bool reuse(const std::string& backup, const std::string& name, const file_status& old_file) {
-        struct stat found {};
-        if (::lstat(backup.c_str(), &found) != 0 || !S_ISREG(found.st_mode) || found.st_nlink != 1 ||
-            found.st_uid != old_file.owner || found.st_gid != old_file.group)
-            return false;
-        if (::renameat2(AT_FDCWD, backup.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0)
-            return false;
-        name_ = name;
-        fd_.reset(::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat opened {};
-        if (fd_.is_open() && ::fstat(fd_.get(), &opened) == 0 && same_file(found, opened) &&
-            opened.st_nlink == 1)
-            return true;
-        fd_.reset();
-        ::unlink(name.c_str());
-        name_.clear();
-        return false;
-    }
+    // Its name, which it no longer removes.
+    std::string release() { return std::exchange(name_, {}); }
 
+private:
     std::string name_;
     file_descriptor fd_;
     long written_ = 0;
 };
 
-// The backup as a second name of the old file, which the replacement
-// replaces and never modifies: a hard link to a new name, renamed over the
-// backup.
-bool link_backup(const replacement_paths& paths) {
-    constexpr int attempts = 100;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        std::string name = link_candidate(paths);
-        if (::link(paths.path.c_str(), name.c_str()) != 0) {
-            if (errno == EEXIST) continue;
-            return false;
+// The pieces of a new file, written in whole blocks as the copy of a file
+// is: ranges of the old file are read straight into the block; a large
+// piece in memory is written from where it lies.
+class block_writer {
+public:
+    explicit block_writer(new_file& out) : out_(out) {}
+
+    bool add(int source, const file_piece& piece) {
+        if (piece.bytes != nullptr && piece.size >= write_block_size) return flush() && out_.write(piece.bytes, piece.size);
+        if (!block_ && !allocate()) return false;
+        const char* bytes = static_cast<const char*>(piece.bytes);
+        long offset = piece.offset;
+        for (std::size_t left = piece.size; left > 0;) {
+            if (used_ == write_block_size && !flush()) return false;
+            std::size_t room = std::min(left, write_block_size - used_);
+            if (bytes != nullptr) {
+                std::memcpy(block_.get() + used_, bytes, room);
+                bytes += room;
+            } else {
+                ssize_t got = ::pread(source, block_.get() + used_, room, static_cast<off_t>(offset));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) {
+                    if (got == 0) errno = EIO;  // the old file is shorter than it was
+                    return false;
+                }
+                room = static_cast<std::size_t>(got);
+                offset += got;
+            }
+            used_ += room;
+            left -= room;
         }
-        if (::rename(name.c_str(), paths.backup_path.c_str()) == 0) return true;
-        ::unlink(name.c_str());
+        return true;
+    }
+
+    bool flush() {
+        if (used_ == 0) return true;
+        bool written = out_.write(block_.get(), used_);
+        used_ = 0;
+        return written;
+    }
+
+private:
+    bool allocate() {
+        block_.reset(new (std::nothrow) char[write_block_size]);
+        if (!block_) errno = ENOMEM;
+        return block_ != nullptr;
+    }
+
+    new_file& out_;
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
+};
+
+// The old file under a temporary name beside it, removed unless renamed to
+// the backup: a hard link, or a copy where the file system has none. The
+// replacement replaces the old file and never modifies it, so the link
+// keeps it as it was.
+class old_file_name {
+public:
+    old_file_name(const replacement_paths& paths, const data_file& current, const file_status& old_file) {
+        if (link_old(paths) || copy_old(paths, current, old_file)) return;
+        name_.clear();
+    }
+    old_file_name(const old_file_name&) = delete;
+    old_file_name& operator=(const old_file_name&) = delete;
+    ~old_file_name() {
+        if (!name_.empty()) ::unlink(name_.c_str());
+    }
+
+    bool made() const { return !name_.empty(); }
+
+    // Renames it to the backup. When the backup was already another name
+    // of the same file, rename() leaves both names; the temporary one goes.
+    bool rename_to(const std::string& backup_path) {
+        if (::rename(name_.c_str(), backup_path.c_str()) != 0) return false;
+        if (::unlink(name_.c_str()) != 0 && errno != ENOENT) return false;
+        name_.clear();
+        return true;
+    }
+
+private:
+    bool link_old(const replacement_paths& paths) {
+        constexpr int attempts = 100;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            name_ = unique_candidate(paths.pattern(old_file_infix));
+            if (::link(paths.path.c_str(), name_.c_str()) == 0) return true;
+            if (errno != EEXIST) return false;
+        }
         return false;
     }
-    return false;
-}
 
-// The backup as a copy, where the file system has no hard links.
-bool copy_backup(const replacement_paths& paths, const data_file& current, const file_status& old_file) {
-    new_file copy(paths, old_file);
-    if (!copy.is_open() || !copy.take_owner_and_mode(old_file)) return false;
-    std::vector<char> buffer;
-    try {
-        buffer.resize(std::size_t{1} << 20);
-    } catch (const std::bad_alloc&) {
-        errno = ENOMEM;
-        return false;
+    bool copy_old(const replacement_paths& paths, const data_file& current, const file_status& old_file) {
+        new_file copy(paths.pattern(old_file_infix));
+        if (!copy.is_open() || !copy.take_owner_and_mode(old_file)) return false;
+        block_writer blocks(copy);
+        if (!blocks.add(current.descriptor(), {nullptr, 0, static_cast<std::size_t>(old_file.size)}) ||
+            !blocks.flush() || !copy.finish())
+            return false;
+        name_ = copy.release();
+        return true;
     }
-    for (long offset = 0;;) {
-        long got = current.read_at(offset, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) break;
-        if (!copy.write(buffer.data(), static_cast<std::size_t>(got))) return false;
-        offset += got;
-    }
-    return copy.finish() && copy.rename_to(paths.backup_path);
-}
 
-void sync_folder(const std::string& path) {
+    std::string name_;
+};
+
+bool sync_folder(const std::string& path) {
     file_descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.is_open()) ::fsync(folder.get());
+    return folder.is_open() && ::fsync(folder.get()) == 0;
 }
 
 struct memory_releaser {
@@ -232,15 +283,21 @@ data_file& data_file::operator=(data_file&& other) noexcept {
 
 data_file::~data_file() { close(); }
 
-bool data_file::open(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    int old = std::exchange(fd_, fd);
-    if (old >= 0) {
-        int open_error = errno;  // what a failed open left, for the caller
-        ::close(old);
-        errno = open_error;
-    }
-    return is_open();
+open_status data_file::open(const std::string& path) {
+    close();
+    // Looked at before it is opened: opening a device may wait or act.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return open_status::not_regular;
+    // Without waiting, should it have become a FIFO or a device meanwhile.
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno == EISDIR ? open_status::not_regular : open_status::failed;
+    file_descriptor opened(fd);
+    struct stat found {};
+    if (::fstat(fd, &found) != 0) return open_status::failed;
+    if (!S_ISREG(found.st_mode)) return open_status::not_regular;
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return open_status::failed;
+    fd_ = opened.release();
+    return open_status::opened;
 }
 
 void data_file::close() {
@@ -248,14 +305,21 @@ void data_file::close() {
     fd_ = -1;
 }
 
+bool data_file::is_named_by(const std::string& path) const {
+    struct stat open_file {};
+    struct stat named_file {};
+    return is_open() && ::fstat(fd_, &open_file) == 0 && ::stat(path.c_str(), &named_file) == 0 &&
+           same_file(open_file, named_file);
+}
+
 long data_file::read_at(long offset, void* data, std::size_t size) const {
     return static_cast<long>(::pread(fd_, data, size, static_cast<off_t>(offset)));
 }
 
-bool data_file::read_from_start(void* data, std::size_t size) const {
+bool data_file::read_exactly(long offset, void* data, std::size_t size) const {
     char* bytes = static_cast<char*>(data);
     for (std::size_t done = 0; done < size;) {
-        ssize_t got = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(done));
+        ssize_t got = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             if (got == 0) errno = EIO;  // shorter than it was a moment ago
@@ -275,17 +339,36 @@ bool data_file::status(file_status& status) const {
     return true;
 }
 
-bool data_file::lock_named(const std::string& path) {
+namespace {
+
+// The exclusive lock on the open file: at once, or after waiting as the
+// waiter allows. False only when the waiter gave up.
+bool take_lock(int fd, const lock_waiter& waiter) {
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        if (!is_open() && !open(path)) return false;
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        int result = ::flock(fd, waiter ? LOCK_EX | LOCK_NB : LOCK_EX);
+        if (result == 0) return true;
+        if (errno == EINTR) continue;
+        // A file system without locks: on without one.
+        if (errno != EWOULDBLOCK) return true;
+        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        if (!waiter(waited)) return false;
+        std::this_thread::sleep_for(lock_retry_interval);
+    }
+}
+
+}  // namespace
+
+open_status data_file::lock_named(const std::string& path, const lock_waiter& waiter) {
+    for (;;) {
+        if (!is_open()) {
+            open_status opened = open(path);
+            if (opened != open_status::opened) return opened;
         }
-        struct stat open_file {};
-        struct stat named_file {};
-        if (::fstat(fd_, &open_file) == 0 && ::stat(path.c_str(), &named_file) == 0 &&
-            same_file(open_file, named_file))
-            return true;
-        if (!open(path)) return false;
+        if (!take_lock(fd_, waiter)) return open_status::given_up;
+        if (is_named_by(path)) return open_status::opened;
+        close();
     }
 }
 
@@ -296,10 +379,16 @@ void data_file::unlock() {
 bool file_replacement::resolve(const std::string& path) {
     std::unique_ptr<char, memory_releaser> real(::realpath(path.c_str(), nullptr));
     if (!real) return false;
-    std::string found = real.get();
-    std::size_t slash = found.rfind('/');
-    folder_ = slash == 0 ? "/" : found.substr(0, slash);
-    name_ = found.substr(slash + 1);
+    struct stat found {};
+    if (::stat(real.get(), &found) != 0) return false;
+    if (!S_ISREG(found.st_mode)) {
+        errno = 0;
+        return false;
+    }
+    std::string resolved = real.get();
+    std::size_t slash = resolved.rfind('/');
+    folder_ = slash == 0 ? "/" : resolved.substr(0, slash);
+    name_ = resolved.substr(slash + 1);
     return true;
 }
 
@@ -316,20 +405,23 @@ void file_replacement::remove_leftovers() const {
 }
 
 file_replacement::outcome file_replacement::replace(const data_file& current, const file_status& old_file,
-                                                    std::string_view backup_name, const void* bytes,
-                                                    std::size_t size) const {
+                                                    std::string_view backup_name,
+                                                    std::span<const file_piece> pieces) const {
     const replacement_paths paths{folder_ + "/" + name_, folder_ + "/" + std::string(backup_name)};
     auto failure = [](step failed, long failed_at = -1) { return outcome{failed, errno, failed_at}; };
 
-    new_file out(paths, old_file);
+    new_file out(paths.pattern(new_file_infix));
     if (!out.is_open() || !out.take_owner_and_mode(old_file)) return failure(step::write);
-    if (!out.write(bytes, size)) return failure(step::write, out.written());
+    block_writer blocks(out);
+    for (const file_piece& piece : pieces)
+        if (!blocks.add(current.descriptor(), piece)) return failure(step::write, out.written());
+    if (!blocks.flush()) return failure(step::write, out.written());
     if (!out.finish()) return failure(step::write);
-    // Kept only once the new file is complete: a replacement that failed
-    // before has left the last backup, unless the new file took its blocks.
-    if (!link_backup(paths) && !copy_backup(paths, current, old_file)) return failure(step::backup);
+    old_file_name kept(paths, current, old_file);
+    if (!kept.made()) return failure(step::backup);
     if (!out.rename_to(paths.path)) return failure(step::rename);
-    sync_folder(folder_);
+    if (!kept.rename_to(paths.backup_path)) return failure(step::keep_backup);
+    if (!sync_folder(folder_)) return failure(step::sync_folder);
     return {};
 }
 

@@ -13,6 +13,7 @@
 #include "domain/pin_numbering.h"
 #include "platform/spooler.h"
 #include "screens/picker.h"
+#include "storage/database.h"
 #include "text/help.h"
 
 namespace harnex {
@@ -105,6 +106,7 @@ int show_cable_design(const device_record& first, const device_record& second, i
 }
 
 int design_cable() {
+    db_refresh();
     win_putc(main_window, 12);
     win_puts(main_window, "Select the FIRST device to hook up:");
     const device_record* picked = pick_device();

@@ -335,7 +335,7 @@ int fill_in_form(const std::function<void(const device_record&)>& store) {
             explain_call();
             if (has_data_pin(record) && uncoded_wanted()) {
                 // Stored with the blank code form_to_record gave it.
-                db_insert_record(record);
+                store(record);
                 return 1;
             }
             current = device_type_field;

@@ -12,7 +12,6 @@
 
 #include "console/console.h"
 #include "console/windows.h"
-#include "domain/record_search.h"
 #include "screens/editor.h"
 #include "storage/database.h"
 #include "text/help.h"
@@ -144,19 +143,7 @@ struct picker {
 
     // The next record after the selected one, going round to record 0, that
     // matches the text; -1 when none does (the selected one is tried last).
-    int find_match(std::string_view upper_word) const {
-        for (int index = selected + 1;; ++index) {
-            const device_record* record = db_get_record(index);
-            if (record == nullptr) break;
-            if (record_contains(*record, upper_word)) return index;
-        }
-        for (int index = 0; index <= selected; ++index) {
-            const device_record* record = db_get_record(index);
-            if (record == nullptr) break;
-            if (record_contains(*record, upper_word)) return index;
-        }
-        return -1;
-    }
+    int find_match(std::string_view upper_word) const { return db_find_next(selected, upper_word); }
 
     // Moves the bar to the record; one off the page comes on its first line.
     void jump_to(int index) {
@@ -204,6 +191,8 @@ struct picker {
 }  // namespace
 
 const device_record* pick_device() {
+    // Another copy of the program may have changed the file since.
+    db_refresh();
     int instruction_window = win_open(21, 0, 24, 79, border_none);
     for (const char* line : instructions) win_puts(instruction_window, line);
     picker list{win_open(1, 0, 20, 79, border_none)};

@@ -1,5 +1,10 @@
 #include "screens/store_messages.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+
 #include "console/console.h"
 #include "console/windows.h"
 #include "storage/database.h"
@@ -12,24 +17,52 @@ constexpr const char* reopen_error = "\r\nDisk error -- reopening file.\r\nHit a
 constexpr const char* move_disk_full = "\r\n\a\aERROR:  DISK FULL\r\n";
 constexpr const char* new_record_disk_full = "\r\n\aERROR:  DISK FULL\r\n";
 constexpr const char* hit_any_key = "Hit any key";
+constexpr const char* lock_wait_text =
+    "Another copy of Harnex is changing the database; waiting.  Esc gives up.";
+constexpr std::chrono::milliseconds lock_wait_notice_after{1000};
 constexpr const char* changed_meanwhile =
     "\r\nThis device was changed or removed meanwhile; nothing was stored.\r\nHit any key\r\n";
+
+// A change that cannot be stored on a read-only file system, or in a name
+// that is not a regular file, says so; "nothing was stored" is true of both.
+std::string refusal(const char* what) {
+    return "\r\n" + db_file_name() + what + "; nothing was stored.\r\nHit any key\r\n";
+}
+
+// The warning after a change that was made but whose backup, or the
+// flushing of its folder, failed.
+std::string after_change_warning(const change_outcome& outcome) {
+    std::string cause = std::strerror(outcome.warning_error);
+    if (outcome.warning == change_warning::backup_not_kept)
+        return "\r\nThe change was stored, but the backup " + db_backup_name(db_file_name()) +
+               " could not be kept:\r\n" + cause + ".\r\nHit any key\r\n";
+    return "\r\nThe change was stored, but it may not be safely on the disk yet:\r\n" + cause +
+           ".\r\nHit any key\r\n";
+}
 
 // The message of a failed change, or null. The DISK FULL message rings
 // twice, or once when the write failed on the changed record's own bytes;
 // the key prompt follows it on a line of its own.
 struct failure_text {
-    const char* message = nullptr;
+    std::string message;
     bool then_hit_any_key = false;
 };
 
 failure_text failure_message(const record_change& change) {
     const change_outcome& outcome = change.outcome;
+    if (outcome.status != change_status::not_regular && outcome.error == EROFS)
+        return {refusal(" is on a read-only file system")};
     switch (outcome.status) {
     case change_status::done:
+        if (outcome.warning != change_warning::none) return {after_change_warning(outcome)};
         return {};
     case change_status::not_stored:
         return {changed_meanwhile};
+    case change_status::lock_given_up:
+        // The user gave up the wait with Esc, knowing that nothing is stored.
+        return {};
+    case change_status::not_regular:
+        return {refusal(" is not a regular file")};
     case change_status::no_database:
     case change_status::reopen_failed:
         return {reopen_error};
@@ -46,24 +79,68 @@ failure_text failure_message(const record_change& change) {
     return {on_changed_record ? new_record_disk_full : move_disk_full, true};
 }
 
-// Shows the failure, if any, and waits for a key. True on success.
+// Shows the failure or the warning, if any, and waits for a key. True
+// when the change was made.
 bool report(const record_change& change) {
     const failure_text text = failure_message(change);
-    if (text.message == nullptr) return true;
-    win_puts(main_window, text.message);
-    if (text.then_hit_any_key) win_puts(main_window, hit_any_key);
-    con_read_key();
-    return false;
+    if (!text.message.empty()) {
+        win_puts(main_window, text.message.c_str());
+        if (text.then_hit_any_key) win_puts(main_window, hit_any_key);
+        con_read_key();
+    }
+    return change.outcome.made();
+}
+
+// While a change waits for another copy of the program to finish its own:
+// after about a second the bottom line says so, and Esc (or Ctrl+C) gives
+// the change up. The line goes when the wait ends.
+class lock_wait_line {
+public:
+    lock_wait_line() {
+        db_set_lock_waiter([this](std::chrono::milliseconds waited) { return keep_waiting(waited); });
+    }
+    lock_wait_line(const lock_wait_line&) = delete;
+    lock_wait_line& operator=(const lock_wait_line&) = delete;
+    ~lock_wait_line() {
+        db_set_lock_waiter({});
+        if (window_ >= 0) win_close(window_);
+    }
+
+private:
+    bool keep_waiting(std::chrono::milliseconds waited) {
+        if (waited < lock_wait_notice_after) return true;
+        if (window_ < 0) {
+            window_ = win_open(screen_rows - 1, 0, screen_rows - 1, screen_columns - 1, border_none);
+            if (window_ < 0) return true;
+            win_puts(window_, lock_wait_text);
+        }
+        int key = con_poll_key();
+        return key != key_esc && key != key_ctrl_c;
+    }
+
+    int window_ = -1;
+};
+
+// The change with the waiting line ready; the line is gone before any
+// message of the change is shown.
+template <typename Change>
+record_change showing_lock_waits(const Change& change) {
+    lock_wait_line line;
+    return change();
 }
 
 }  // namespace
 
-void db_insert_record(const device_record& record) { report(db_insert(record)); }
-
-bool db_replace_record(int index, const device_record& stored, const device_record& edited) {
-    return report(db_replace(index, stored, edited));
+void db_insert_record(const device_record& record) {
+    report(showing_lock_waits([&] { return db_insert(record); }));
 }
 
-bool db_delete_record(int index, const device_record& stored) { return report(db_delete(index, stored)); }
+bool db_replace_record(int index, const device_record& stored, const device_record& edited) {
+    return report(showing_lock_waits([&] { return db_replace(index, stored, edited); }));
+}
+
+bool db_delete_record(int index, const device_record& stored) {
+    return report(showing_lock_waits([&] { return db_delete(index, stored); }));
+}
 
 }  // namespace harnex

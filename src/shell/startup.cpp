@@ -2,6 +2,7 @@
 #include "shell/startup.h"
 
 #include <array>
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,17 @@ constexpr const char* no_blurbs = "The blurb file is not present.  Please consul
 constexpr const char* no_database_first = "The data file does not seem to be present.  Please contact your\r\n";
 constexpr const char* no_database_second = "dealer.\r\n";
 
+// Why the data file could not be opened: the old lines when it is missing,
+// else what is wrong with it (a read-only file system, no permission, not
+// a regular file), so that the user can put it right.
+std::string database_failure_text() {
+    const open_failure failure = db_open_failure();
+    if (!failure.not_regular && failure.error == ENOENT)
+        return std::string(no_database_first) + no_database_second;
+    return "The data file " + db_file_name() + " cannot be opened for reading and writing:\r\n" +
+           failure.cause() + ".\r\n";
+}
+
 }  // namespace
 
 void show_title() {
@@ -68,10 +80,10 @@ int run_program() {
     }
     show_title();
     if (!db_open()) {
-        win_puts(main_window, no_database_first);
-        win_puts(main_window, no_database_second);
-        // Both lines again on standard output, once the terminal is given back.
-        con_exit(1, (std::string(no_database_first) + no_database_second).c_str());
+        const std::string text = database_failure_text();
+        win_puts(main_window, text.c_str());
+        // Again on standard output, once the terminal is given back.
+        con_exit(1, text.c_str());
     }
     while (main_menu() != 0) {
     }

@@ -1,23 +1,38 @@
-// The device database: reads through the 20-record cache, and the one
-// write path, which reads the whole records under an exclusive lock, lets
-// the caller edit them and has the platform put a complete new file in the
-// old one's place, keeping the old one as the backup.
+// The device database: reads through the 20-record cache, the search's own
+// forward reads, and the one write path, which works under an exclusive
+// lock and has the platform put a complete new file in the old one's place,
+// keeping the old one as the backup.
 #include "storage/database.h"
 
 #include <algorithm>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <span>
+#include <vector>
 
-#include "platform/files.h"
+#include "domain/record_search.h"
 #include "platform/signals.h"
+#include "util/strings.h"
 
 namespace harnex {
 namespace {
 
 constexpr const char* program_database = "database.dat";
+
+// The records a change looks at, and those the search compares, are read
+// in blocks of this many (about 256 KiB, which stay in the processor's
+// cache while they are compared).
+constexpr std::size_t change_block_records = 704;
+constexpr std::size_t search_block_records = change_block_records;
 
 // All the module keeps between calls.
 struct database_state {
@@ -29,11 +44,17 @@ struct database_state {
 
     std::string database_path = program_database;
     data_file db_file;
+    open_failure last_open_failure;
+    lock_waiter waiter;
 };
 
 database_state db;
 
-bool open_database() { return db.db_file.open(db.database_path); }
+bool open_database() {
+    const open_status opened = db.db_file.open(db.database_path);
+    db.last_open_failure = {opened == open_status::failed ? errno : 0, opened == open_status::not_regular};
+    return opened == open_status::opened;
+}
 
 // The database file, opened again when an earlier reopening failed.
 bool database_ready() { return db.db_file.is_open() || open_database(); }
@@ -49,32 +70,66 @@ void refill(int first) {
     db.reads = {db.reads.count + 1, db.cache_first, db.cache_end};
 }
 
-// Reads the whole records of the open file.
-bool read_records(record_list& records, long length) {
-    std::size_t count = static_cast<std::size_t>(length) / record_size;
-    records.reserve(count + 1);
-    records.resize(count);
-    return db.db_file.read_from_start(records.data(), count * record_size);
-}
+long byte_of(std::size_t place) { return static_cast<long>(place * record_size); }
+
+// Whole records of the open file, read a block at a time into a buffer of
+// their own.
+class record_blocks {
+public:
+    explicit record_blocks(std::size_t capacity)
+        : buffer_(std::make_unique_for_overwrite<device_record[]>(capacity)), capacity_(capacity) {}
+
+    // The record at the index, reading the block that holds it (with the
+    // records after it, or before it when reading backward). Null when it
+    // cannot be read.
+    const device_record* at(std::size_t index, bool backward) {
+        if (index < first_ || index >= end_) {
+            std::size_t first = !backward ? index : index + 1 > capacity_ ? index + 1 - capacity_ : 0;
+            if (!load(first, backward ? index + 1 - first : capacity_)) return nullptr;
+            if (index >= end_) return nullptr;
+        }
+        return &buffer_[index - first_];
+    }
+
+    // Reads up to count records from the index on; false on a read error.
+    bool load(std::size_t first, std::size_t count) {
+        first_ = end_ = first;
+        long got = 0;
+        do {
+            got = db.db_file.read_at(byte_of(first), buffer_.get(), std::min(count, capacity_) * record_size);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) return false;
+        end_ = first + static_cast<std::size_t>(got) / record_size;
+        return true;
+    }
+
+    const device_record* data() const { return buffer_.get(); }
+    std::size_t first() const { return first_; }
+    std::size_t end() const { return end_; }
+
+private:
+    std::unique_ptr<device_record[]> buffer_;
+    std::size_t capacity_;
+    std::size_t first_ = 0;
+    std::size_t end_ = 0;
+};
 
 change_outcome failure(change_status status, int error = errno, long failed_at = -1) {
     return {status, error, failed_at};
 }
 
-// The change with the lock held.
-change_outcome change_locked(const record_edit& edit) {
+// The database as a change finds it, with the lock held.
+struct locked_database {
     file_status old_file;
-    file_replacement database;
-    if (!db.db_file.status(old_file) || !database.resolve(db.database_path))
-        return failure(change_status::read_failed);
-    database.remove_leftovers();
+    file_replacement replacement;
+    std::size_t count = 0;  // whole records; a stray piece at the end is dropped
+};
 
-    record_list records;
-    if (!read_records(records, old_file.size)) return failure(change_status::read_failed);
-    if (!edit(records)) return failure(change_status::not_stored, 0);
-
-    const file_replacement::outcome replaced = database.replace(
-        db.db_file, old_file, db_backup_name(database.name()), records.data(), records.size() * record_size);
+// Puts the pieces in the database's place and opens the new file.
+change_outcome store(const locked_database& locked, std::span<const file_piece> pieces) {
+    const file_replacement::outcome replaced = locked.replacement.replace(
+        db.db_file, locked.old_file, db_backup_name(locked.replacement.name()), pieces);
+    change_outcome outcome;
     switch (replaced.failed) {
     case file_replacement::step::none:
         break;
@@ -84,24 +139,285 @@ change_outcome change_locked(const record_edit& edit) {
         return failure(change_status::backup_failed, replaced.error);
     case file_replacement::step::rename:
         return failure(change_status::rename_failed, replaced.error);
+    case file_replacement::step::keep_backup:
+        outcome.warning = change_warning::backup_not_kept;
+        outcome.warning_error = replaced.error;
+        break;
+    case file_replacement::step::sync_folder:
+        outcome.warning = change_warning::folder_not_flushed;
+        outcome.warning_error = replaced.error;
+        break;
     }
-    if (!open_database()) return failure(change_status::reopen_failed);
-    return {};
+    if (!open_database()) {
+        outcome.status = change_status::reopen_failed;
+        outcome.error = db.last_open_failure.error;
+    }
+    return outcome;
 }
 
-// The place of the stored record in the list: the index the picker gave,
-// when it still holds the same bytes, else the first record that does.
-std::size_t find_stored(const record_list& records, int index, const device_record& stored) {
+using change_body = std::function<change_outcome(const locked_database&)>;
+
+// The change with the lock held.
+change_outcome change_locked(const change_body& body) {
+    locked_database locked;
+    if (!db.db_file.status(locked.old_file)) return failure(change_status::read_failed);
+    if (!locked.replacement.resolve(db.database_path))
+        return errno == 0 ? failure(change_status::not_regular, 0) : failure(change_status::read_failed);
+    locked.replacement.remove_leftovers();
+    locked.count = static_cast<std::size_t>(locked.old_file.size) / record_size;
+    return body(locked);
+}
+
+// Takes the lock, runs the body and gives the lock up again.
+change_outcome locked_change(const change_body& body) {
+    db_reset_cache();
+    change_outcome outcome;
+    switch (db.db_file.lock_named(db.database_path, db.waiter)) {
+    case open_status::opened: {
+        requests_held held;
+        try {
+            outcome = change_locked(body);
+        } catch (const std::bad_alloc&) {
+            // The records did not fit in memory; nothing was written.
+            outcome = failure(change_status::read_failed, ENOMEM);
+        }
+        // The lock goes with the old file's descriptor on success; after a
+        // failure it is given up here, before a message waits for a key.
+        db.db_file.unlock();
+        break;
+    }
+    case open_status::not_regular:
+        outcome = failure(change_status::not_regular, 0);
+        break;
+    case open_status::given_up:
+        outcome = failure(change_status::lock_given_up, 0);
+        break;
+    case open_status::failed:
+        outcome = failure(change_status::no_database);
+        break;
+    }
+    db_reset_cache();
+    return outcome;
+}
+
+// Where the record goes among the file's records without the one at
+// `skipped` (none when it is past the end): db_insertion_place's backward
+// scan, in the file's numbering. None on a read error.
+std::optional<std::size_t> place_in_file(std::size_t count, const device_record& record, std::size_t skipped) {
+    record_blocks blocks(change_block_records);
+    std::size_t place = count;
+    for (; place > 0; --place) {
+        if (place - 1 == skipped) continue;
+        const device_record* before = blocks.at(place - 1, true);
+        if (before == nullptr) return std::nullopt;
+        if (db_compare_keys(*before, record) < 0) break;
+    }
+    return place;
+}
+
+// The place of the stored record: the index the picker gave, when it
+// still holds the same bytes, else the first record that does; count when
+// none does, none on a read error.
+std::optional<std::size_t> find_stored(std::size_t count, int index, const device_record& stored) {
     auto same = [&stored](const device_record& record) {
         return std::memcmp(&record, &stored, sizeof stored) == 0;
     };
-    if (index >= 0 && static_cast<std::size_t>(index) < records.size() &&
-        same(records[static_cast<std::size_t>(index)]))
-        return static_cast<std::size_t>(index);
-    return static_cast<std::size_t>(std::find_if(records.begin(), records.end(), same) - records.begin());
+    if (index >= 0 && static_cast<std::size_t>(index) < count) {
+        device_record at_index;
+        if (!db.db_file.read_exactly(byte_of(static_cast<std::size_t>(index)), &at_index, sizeof at_index))
+            return std::nullopt;
+        if (same(at_index)) return static_cast<std::size_t>(index);
+    }
+    record_blocks blocks(change_block_records);
+    for (std::size_t place = 0; place < count; ++place) {
+        const device_record* record = blocks.at(place, false);
+        if (record == nullptr) return std::nullopt;
+        if (same(*record)) return place;
+    }
+    return count;
 }
 
-long byte_of(std::size_t place) { return static_cast<long>(place * record_size); }
+// The file's records [first, end) without the one at `skipped`, as pieces.
+void add_records(std::vector<file_piece>& pieces, std::size_t first, std::size_t end, std::size_t skipped) {
+    auto add = [&pieces](std::size_t from, std::size_t to) {
+        if (to > from) pieces.push_back({nullptr, byte_of(from), (to - from) * record_size});
+    };
+    if (skipped >= first && skipped < end) {
+        add(first, skipped);
+        add(skipped + 1, end);
+    } else {
+        add(first, end);
+    }
+}
+
+// A change of one record: the stored one (found by its bytes) removed, or
+// none; the added one put at its sorted place, or none. The new file is
+// written from the old one's bytes around them.
+record_change change_record(int index, const device_record* stored, const device_record* added) {
+    record_change change;
+    change.outcome = locked_change([&](const locked_database& locked) {
+        constexpr std::size_t none = SIZE_MAX;
+        std::size_t removed = none;
+        if (stored != nullptr) {
+            std::optional<std::size_t> found = find_stored(locked.count, index, *stored);
+            if (!found) return failure(change_status::read_failed);
+            if (*found == locked.count) return failure(change_status::not_stored, 0);
+            removed = *found;
+        }
+        std::vector<file_piece> pieces;
+        if (added == nullptr) {
+            add_records(pieces, 0, locked.count, removed);
+        } else {
+            std::optional<std::size_t> place = place_in_file(locked.count, *added, removed);
+            if (!place) return failure(change_status::read_failed);
+            add_records(pieces, 0, *place, removed);
+            pieces.push_back({added, 0, sizeof *added});
+            add_records(pieces, *place, locked.count, removed);
+            change.record_byte = byte_of(*place - (removed < *place ? 1 : 0));
+        }
+        return store(locked, pieces);
+    });
+    return change;
+}
+
+// The bytes a search looks in: the company, the product and the port.
+constexpr std::size_t searched_bytes = offsetof(device_record, pin_config);
+
+// A byte of the word, sought in either case when it is a letter: a byte b
+// is it when (b | fold) == value.
+struct sought_byte {
+    unsigned char fold = 0;
+    unsigned char value = 0;
+};
+
+sought_byte sought(char upper) {
+    if (upper >= 'A' && upper <= 'Z') return {0x20, static_cast<unsigned char>(upper | 0x20)};
+    return {0, static_cast<unsigned char>(upper)};
+}
+
+// The search's first pass: two bytes of the word, as far apart as they are
+// in it. Every record that holds the word holds them so in its searched
+// bytes; when they are the word's rarest, few others do.
+struct search_filter {
+    sought_byte first;
+    sought_byte second;
+    std::size_t distance = 0;
+};
+
+// The filter of the word's two rarest bytes, counted in either case in the
+// searched bytes of a sample of the records.
+search_filter make_filter(std::string_view upper_word, const device_record* sample, std::size_t count) {
+    constexpr std::size_t sample_records = 256;
+    std::array<std::size_t, 256> seen{};
+    for (std::size_t r = 0; r < std::min(count, sample_records); ++r) {
+        const char* bytes = reinterpret_cast<const char*>(&sample[r]);
+        for (std::size_t i = 0; i < searched_bytes; ++i) ++seen[static_cast<unsigned char>(upcase_char(bytes[i]))];
+    }
+    auto rarer = [&](std::size_t a, std::size_t b) {
+        return seen[static_cast<unsigned char>(upper_word[a])] < seen[static_cast<unsigned char>(upper_word[b])];
+    };
+    std::size_t rarest = 0;
+    for (std::size_t i = 1; i < upper_word.size(); ++i)
+        if (rarer(i, rarest)) rarest = i;
+    std::size_t next = rarest == 0 && upper_word.size() > 1 ? 1 : 0;
+    for (std::size_t i = 0; i < upper_word.size(); ++i)
+        if (i != rarest && rarer(i, next)) next = i;
+    const auto [first, second] = std::minmax(rarest, next);
+    return {sought(upper_word[first]), sought(upper_word[second]), second - first};
+}
+
+// The bytes the filter's loop goes over in each record: the searched ones
+// and, so that it is a whole number of 32-byte vectors, the next 28, which
+// the mask keeps from counting.
+constexpr std::size_t filtered_bytes = 128;
+constexpr std::array<unsigned char, filtered_bytes> beyond_searched = [] {
+    std::array<unsigned char, filtered_bytes> mask{};
+    for (std::size_t i = searched_bytes; i < filtered_bytes; ++i) mask[i] = 0xFF;
+    return mask;
+}();
+static_assert(filtered_bytes + sizeof(device_record::product) <= record_size);
+
+// The first record from `from` on whose searched bytes pass the filter;
+// count when none does. A byte that differs from the one sought leaves a
+// bit set, and a record passes when some place has none.
+std::size_t next_candidate_plain(const unsigned char* records, std::size_t count, std::size_t from,
+                                 const search_filter& f) {
+    for (std::size_t r = from; r < count; ++r) {
+        const unsigned char* bytes = records + r * record_size;
+        const unsigned char* later = bytes + f.distance;  // inside the record: a word is at most 50 bytes
+        unsigned char fewest = 0xFF;
+        for (std::size_t i = 0; i < filtered_bytes; ++i) {
+            const unsigned char differs = static_cast<unsigned char>(
+                ((bytes[i] | f.first.fold) ^ f.first.value) | ((later[i] | f.second.fold) ^ f.second.value) |
+                beyond_searched[i]);
+            fewest = std::min(fewest, differs);
+        }
+        if (fewest == 0) return r;
+    }
+    return count;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The sought bytes broadcast into AVX2 vectors.
+struct vector_filter {
+    __m256i fold_first, first, fold_second, second;
+};
+
+// Where 32 bytes from `bytes` and 32 from `later` differ from the sought
+// ones: zero where both are as sought.
+__attribute__((target("avx2"))) inline __m256i differs(const vector_filter& v, const unsigned char* bytes,
+                                                       const unsigned char* later) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(later));
+    return _mm256_or_si256(_mm256_xor_si256(_mm256_or_si256(a, v.fold_first), v.first),
+                           _mm256_xor_si256(_mm256_or_si256(b, v.fold_second), v.second));
+}
+
+// The same as next_candidate_plain with AVX2: four 32-byte vectors a record.
+__attribute__((target("avx2"))) std::size_t next_candidate_avx2(const unsigned char* records, std::size_t count,
+                                                                std::size_t from, const search_filter& f) {
+    const vector_filter v{_mm256_set1_epi8(static_cast<char>(f.first.fold)),
+                          _mm256_set1_epi8(static_cast<char>(f.first.value)),
+                          _mm256_set1_epi8(static_cast<char>(f.second.fold)),
+                          _mm256_set1_epi8(static_cast<char>(f.second.value))};
+    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(beyond_searched.data() + 96));
+    for (std::size_t r = from; r < count; ++r) {
+        const unsigned char* bytes = records + r * record_size;
+        const unsigned char* later = bytes + f.distance;
+        __m256i fewest = _mm256_min_epu8(differs(v, bytes, later), differs(v, bytes + 32, later + 32));
+        fewest = _mm256_min_epu8(fewest, differs(v, bytes + 64, later + 64));
+        fewest = _mm256_min_epu8(fewest, _mm256_or_si256(differs(v, bytes + 96, later + 96), tail));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(fewest, _mm256_setzero_si256())) != 0) return r;
+    }
+    return count;
+}
+#endif
+
+std::size_t next_candidate(const unsigned char* records, std::size_t count, std::size_t from,
+                           const search_filter& filter) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (has_avx2) return next_candidate_avx2(records, count, from, filter);
+#endif
+    return next_candidate_plain(records, count, from, filter);
+}
+
+// The first record from first to end that holds the word, or -1; reading
+// stops at the first record that cannot be read.
+int find_in_range(record_blocks& blocks, std::size_t first, std::size_t end, std::string_view upper_word,
+                  std::optional<search_filter>& filter) {
+    for (std::size_t at = first; at < end;) {
+        if (!blocks.load(at, std::min(end - at, search_block_records)) || blocks.end() == at) return -1;
+        const std::size_t loaded = blocks.end() - at;
+        if (!filter) filter = make_filter(upper_word, blocks.data(), loaded);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(blocks.data());
+        for (std::size_t r = next_candidate(bytes, loaded, 0, *filter); r < loaded;
+             r = next_candidate(bytes, loaded, r + 1, *filter))
+            if (record_contains(blocks.data()[r], upper_word)) return static_cast<int>(at + r);
+        at += loaded;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -111,6 +427,23 @@ bool db_open_file(std::string_view path) {
     db.database_path = path;
     db_reset_cache();
     return open_database();
+}
+
+const std::string& db_file_name() { return db.database_path; }
+
+open_failure db_open_failure() { return db.last_open_failure; }
+
+std::string open_failure::cause() const {
+    if (not_regular) return "not a regular file";
+    return error != 0 ? std::strerror(error) : "";
+}
+
+void db_refresh() {
+    if (db.db_file.is_named_by(db.database_path)) return;
+    db_reset_cache();
+    // The file as it was stays open when its name now stands for none.
+    data_file kept = std::move(db.db_file);
+    if (!open_database()) db.db_file = std::move(kept);
 }
 
 void db_reset() { db = database_state{}; }
@@ -155,71 +488,61 @@ int db_index_of(const device_record* cached) {
     return -1;
 }
 
+bool change_outcome::made() const {
+    return status == change_status::done || status == change_status::reopen_failed;
+}
+
 bool change_outcome::disk_full() const {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-change_outcome db_change(const record_edit& edit) {
-    db_reset_cache();
-    change_outcome outcome;
-    if (!db.db_file.lock_named(db.database_path)) {
-        outcome = failure(change_status::no_database);
-    } else {
-        requests_held held;
-        try {
-            outcome = change_locked(edit);
-        } catch (const std::bad_alloc&) {
-            // The records did not fit in memory; nothing was written.
-            outcome = failure(change_status::read_failed, ENOMEM);
-        }
-        // The lock goes with the old file's descriptor on success; after a
-        // failure it is given up here, before a message waits for a key.
-        db.db_file.unlock();
-    }
-    db_reset_cache();
-    return outcome;
+std::string change_outcome::cause() const {
+    if (status == change_status::not_regular) return "not a regular file";
+    return error != 0 ? std::strerror(error) : "";
 }
 
-std::size_t db_insertion_place(const record_list& records, const device_record& record) {
+void db_set_lock_waiter(lock_waiter waiter) { db.waiter = std::move(waiter); }
+
+change_outcome db_change(const record_edit& edit) {
+    return locked_change([&edit](const locked_database& locked) {
+        record_list records;
+        records.reserve(locked.count + 1);
+        records.resize(locked.count);
+        if (!db.db_file.read_exactly(0, records.data(), locked.count * record_size))
+            return failure(change_status::read_failed);
+        if (!edit(records)) return failure(change_status::not_stored, 0);
+        const file_piece whole{records.data(), 0, records.size() * record_size};
+        return store(locked, std::span(&whole, 1));
+    });
+}
+
+std::size_t db_insertion_place(std::span<const device_record> records, const device_record& record) {
     std::size_t place = records.size();
     while (place > 0 && db_compare_keys(records[place - 1], record) >= 0) --place;
     return place;
 }
 
-record_change db_insert(const device_record& record) {
-    record_change change;
-    change.outcome = db_change([&](record_list& records) {
-        std::size_t place = db_insertion_place(records, record);
-        records.insert(records.begin() + static_cast<std::ptrdiff_t>(place), record);
-        change.record_byte = byte_of(place);
-        return true;
-    });
-    return change;
-}
+record_change db_insert(const device_record& record) { return change_record(-1, nullptr, &record); }
 
 record_change db_replace(int index, const device_record& stored, const device_record& edited) {
-    record_change change;
-    change.outcome = db_change([&](record_list& records) {
-        std::size_t old_place = find_stored(records, index, stored);
-        if (old_place == records.size()) return false;
-        records.erase(records.begin() + static_cast<std::ptrdiff_t>(old_place));
-        std::size_t place = db_insertion_place(records, edited);
-        records.insert(records.begin() + static_cast<std::ptrdiff_t>(place), edited);
-        change.record_byte = byte_of(place);
-        return true;
-    });
-    return change;
+    return change_record(index, &stored, &edited);
 }
 
-record_change db_delete(int index, const device_record& stored) {
-    record_change change;
-    change.outcome = db_change([&](record_list& records) {
-        std::size_t place = find_stored(records, index, stored);
-        if (place == records.size()) return false;
-        records.erase(records.begin() + static_cast<std::ptrdiff_t>(place));
-        return true;
-    });
-    return change;
+record_change db_delete(int index, const device_record& stored) { return change_record(index, &stored, nullptr); }
+
+int db_find_next(int after, std::string_view upper_word) {
+    const int count = db_record_count();
+    if (count == 0) return -1;
+    const std::size_t start = static_cast<std::size_t>(std::clamp(after + 1, 0, count));
+    // Every record holds the empty word.
+    if (upper_word.empty()) return start < static_cast<std::size_t>(count) ? static_cast<int>(start) : 0;
+    // No field is longer than the product.
+    if (upper_word.size() > sizeof(device_record::product)) return -1;
+    record_blocks blocks(search_block_records);
+    std::optional<search_filter> filter;
+    int found = find_in_range(blocks, start, static_cast<std::size_t>(count), upper_word, filter);
+    if (found < 0) found = find_in_range(blocks, 0, start, upper_word, filter);
+    return found;
 }
 
 cache_reads db_cache_reads() { return db.reads; }

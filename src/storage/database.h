@@ -2,25 +2,31 @@
 // 20-record cache and changed only as a whole, by writing the new contents
 // beside the file and renaming them over it.
 //
-// Every change goes through db_change under an exclusive lock. Before the
-// complete new file takes the database's place, the file as it was is kept
-// beside it as the backup (db_backup_name), which each change replaces: one
+// Every change goes through one path under an exclusive lock. The new
+// contents go to a fresh file beside the database, which is flushed to the
+// disk; the file as it was gets a temporary second name; the new file is
+// renamed over the database (the change is then made); the temporary name
+// becomes the backup (db_backup_name), which each change replaces: one
 // step of undo by hand. A failure or a kill at any moment leaves either the
-// old file, byte for byte, or the complete new one. The new file is written
-// over the last backup's blocks when that is a file of its own, so a change
-// that fails while writing may leave no backup. A symbolic link keeps
-// pointing at the file it names, which is replaced in its own folder and
-// keeps its backup there; a name that is one of several hard links becomes
-// a file of its own.
+// old file, byte for byte, or the complete new one, and a change that
+// fails leaves the backup as it was too. Only a regular file is changed; a
+// symbolic link keeps pointing at the file it names, which is replaced in
+// its own folder and keeps its backup there; a name that is one of several
+// hard links becomes a file of its own.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <span>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "domain/record.h"
 #include "domain/record_order.h"
+#include "platform/files.h"
 
 namespace harnex {
 
@@ -29,8 +35,23 @@ inline constexpr int cache_records = 20;
 // Opens database.dat in the current folder as the program's database.
 bool db_open();
 // Opens the database file at the path instead; later reads and changes
-// work on it.
+// work on it. A name that is not a regular file is refused unread.
 bool db_open_file(std::string_view path);
+// The name of the database file, as it was given to db_open_file.
+const std::string& db_file_name();
+// Why the latest opening failed: the system's errno, or a name that is
+// not a regular file (a folder, a device, a FIFO, a socket).
+struct open_failure {
+    int error = 0;
+    bool not_regular = false;
+    // "not a regular file" or the system's words for the errno.
+    std::string cause() const;
+};
+open_failure db_open_failure();
+// Opens the database again, with an empty cache, when its name no longer
+// stands for the file open (another copy of the program changed it). For
+// the start of a screen, never in the middle of a page.
+void db_refresh();
 // The backup kept beside a database file: its name with the extension
 // replaced by .bak (database.bak for database.dat), or with .bak added when
 // it has no extension or is already called .bak.
@@ -50,7 +71,24 @@ int db_index_of(const device_record* cached);
 
 // ---- Changes, without any screen output ----
 
-using record_list = std::vector<device_record>;
+// The records of a whole-list change. Growing it leaves the new records'
+// bytes as they come (no zero-filling), for the read that fills them.
+template <typename T>
+struct uninitialised_allocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = uninitialised_allocator<U>;
+    };
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+using record_list = std::vector<device_record, uninitialised_allocator<device_record>>;
 // The caller's part of a change: edits the current records in place and
 // returns true to store them, or false to leave the file (and its backup)
 // as they are.
@@ -60,38 +98,61 @@ enum class change_status {
     done,             // the new file is in place and open
     not_stored,       // the edit returned false; nothing was written
     no_database,      // the file could not be opened or locked
+    not_regular,      // the name is not a regular file; nothing was touched
+    lock_given_up,    // the wait for another copy's lock was given up
     read_failed,      // the current records could not be read
-    backup_failed,    // the backup could not be kept
+    backup_failed,    // the old file could not be kept for the backup
     write_failed,     // the new file could not be created, written or flushed
     rename_failed,    // the new file could not be put in place
     reopen_failed,    // in place, but it could not be opened afterwards
+};
+
+// What went wrong after a change was made.
+enum class change_warning {
+    none,
+    backup_not_kept,     // the file before the change did not become the backup
+    folder_not_flushed,  // the folder's new entries may not be on the disk yet
 };
 
 struct change_outcome {
     change_status status = change_status::done;
     int error = 0;         // the errno of the failure, 0 when there was none
     long failed_at = -1;   // the byte of the new file whose write failed, or -1
+    change_warning warning = change_warning::none;
+    int warning_error = 0;  // the errno of the warning
+
+    // The database holds the change (done, or reopen_failed).
+    bool made() const;
     // The failure was for want of room: a full disk or quota, or a file
     // size limit (ENOSPC, EDQUOT, EFBIG).
     bool disk_full() const;
+    // The failure's cause in the system's words ("File too large", "No
+    // space left on device", "Read-only file system" ...), "not a regular
+    // file", or empty when there is none to name.
+    std::string cause() const;
 };
+
+// Called while a change waits for another copy's lock, about every 50 ms,
+// with the time waited so far; false gives up the change. None set: a
+// change waits as long as it takes.
+void db_set_lock_waiter(lock_waiter waiter);
 
 // One all-or-nothing change: takes the exclusive lock, checks that the open
 // file is still the one named (or opens and locks the one that is), removes
-// new files left behind by killed changes, reads the whole records (a stray
-// piece at the end is dropped), lets the edit change them, writes the new
-// file with the old one's owner, group and permissions where the system
-// allows, flushes it, keeps the backup, renames the new file over the
-// database and flushes the folder. The cache is emptied either way. A file
-// size limit cannot end the program meanwhile, and the signals that end it
-// from the keyboard or by request are held back until the change is over.
+// what killed changes left beside it, reads the whole records (a stray
+// piece at the end is dropped), lets the edit change them, and stores them
+// in the safe order above, the new file with the old one's owner, group and
+// permissions where the system allows. The cache is emptied either way. A
+// file size limit cannot end the program meanwhile, and the signals that
+// end it from the keyboard or by request are held back until the change is
+// over.
 change_outcome db_change(const record_edit& edit);
 
 // Where a new record goes in the list: after the last record, counted from
 // the end, whose key is smaller, or at the front when there is none. Among
 // equal keys it goes first; the rule gives one place for any list, sorted
 // or not.
-std::size_t db_insertion_place(const record_list& records, const device_record& record);
+std::size_t db_insertion_place(std::span<const device_record> records, const device_record& record);
 
 // ---- Changes of one record ----
 
@@ -103,6 +164,9 @@ struct record_change {
     long record_byte = -1;
 };
 
+// These read only the records they look at, and write the new file from
+// the old one's bytes and the record, without a copy of the whole list.
+
 // Stores the record at its sorted place.
 record_change db_insert(const device_record& record);
 // Replaces the stored record (index as the picker gave it, bytes as read
@@ -112,6 +176,13 @@ record_change db_insert(const device_record& record);
 record_change db_replace(int index, const device_record& stored, const device_record& edited);
 // Removes the stored record, found the same way.
 record_change db_delete(int index, const device_record& stored);
+
+// The next record after the one at index `after`, going round from the last
+// record to record 0 and trying `after` itself last, whose company, product
+// or port holds the word (upper case already; see record_contains); -1 when
+// none does. It reads the file forward in large blocks of its own and
+// leaves the cache as it is.
+int db_find_next(int after, std::string_view upper_word);
 
 // The file reads of the cache so far and the window the latest one loaded,
 // so that tests and measurements can see the refills.

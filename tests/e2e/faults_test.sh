@@ -174,7 +174,7 @@ own_work() { [ "$(id -u)" != 0 ] || chown -R nobody:nogroup "$work"; }
 shipped=$data/database.dat
 trap 'chmod -R u+w "$work" 2>/dev/null; e2e_cleanup' EXIT
 
-# A read-only database.dat: start-up refuses it with its message.
+# A read-only database.dat: start-up refuses it and says why.
 fresh_work "$shipped"; own_work
 chmod 444 "$work/database.dat"
 e2e_start -d "$work" -- "${run_as[@]}" "$harnex"
@@ -182,7 +182,8 @@ e2e_wait_for "1.03"
 e2e_send Space
 e2e_send Space
 e2e_expect_exit 1
-e2e_expect "The data file does not seem to be present.  Please contact your"
+e2e_expect "The data file database.dat cannot be opened for reading and writing:"
+e2e_expect "Permission denied."
 cmp -s "$work/database.dat" "$shipped" || e2e_fail "the read-only database changed"
 
 # store_reports MESSAGE: a device entered and confirmed gives MESSAGE and

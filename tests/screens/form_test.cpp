@@ -1,5 +1,6 @@
 #include "screens/form.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -259,6 +260,31 @@ TEST_F(form_test, a_device_no_code_fits_is_stored_uncoded_when_it_has_a_data_pin
             EXPECT_EQ(character_at(19, 66), 'Q');  // back in the device type
         }
     }
+}
+
+TEST_F(form_test, an_edit_stored_without_a_pin_configuration_replaces_the_device) {
+    // The device as the form stores it without a code.
+    win_init();
+    push_form(terminal_with_data_only());
+    console.push_keys({' '});
+    console.push_text("y\r");
+    ASSERT_EQ(enter_device(), 1);
+    const std::string uncoded = database();
+    ASSERT_EQ(uncoded.size(), 372u);
+
+    // Stored with a code, then edited and stored without one.
+    std::string coded = uncoded;
+    coded.replace(100, 3, "P13");
+    write_file("database.dat", coded);
+    ASSERT_TRUE(db_open());
+    device_record stored;
+    std::memcpy(&stored, coded.data(), sizeof stored);
+    win_init();
+    console.push_keys({key_line_feed, ' '});
+    console.push_text("y\r");
+    EXPECT_EQ(edit_device(0, stored), 1);
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(database(), uncoded);
 }
 
 TEST_F(form_test, esc_and_ctrl_c_store_nothing_and_the_next_form_is_empty) {

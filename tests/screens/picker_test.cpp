@@ -1,5 +1,6 @@
 #include "screens/picker.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,30 @@ TEST_F(picker_test, cancelling_leaves_the_screen_as_it_was) {
         cells = con_screen_memory();
         EXPECT_EQ(std::vector<cell>(cells.begin(), cells.end()), before);
     }
+}
+
+}  // namespace
+}  // namespace harnex
+
+namespace harnex {
+namespace {
+
+TEST_F(picker_test, another_copys_change_is_shown_at_the_next_opening) {
+    write_numbered(3);
+    win_init();
+    console.push_keys({key_esc});
+    EXPECT_EQ(pick_device(), nullptr);
+
+    // Another copy stores a device: a new file renamed over the database.
+    std::vector<device_record> changed = records;
+    changed.insert(changed.begin(), make_record("Able", "Newly stored", "COM2"));
+    testing::write_file("database.new", testing::bytes_of(changed));
+    std::filesystem::rename("database.new", "database.dat");
+    win_init();
+    console.push_keys({key_enter});
+    const device_record* picked = pick_device();
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(testing::company_of(*picked), testing::company_of(changed[0]));
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,13 +19,17 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <new>
 #include <random>
 #include <thread>
 
+#include "domain/record_search.h"
 #include "screens/store_messages.h"
 #include "storage/database_faults.h"
 #include "support/record_fixture.h"
+#include "console/console.h"
 #include "console/windows.h"
 
 namespace harnex {
@@ -371,18 +380,23 @@ TEST_F(database_test, every_change_keeps_the_file_before_it) {
     EXPECT_EQ(stray_files(), 0);
 }
 
-TEST_F(database_test, failing_to_keep_the_backup_changes_nothing) {
-    const std::string old_bytes = bytes_of(numbered_records(3));
+TEST_F(database_test, a_backup_name_no_file_can_take_keeps_the_change_with_a_warning) {
+    std::vector<device_record> records = numbered_records(3);
+    const std::string old_bytes = bytes_of(records);
     write_file("database.dat", old_bytes);
     // A backup name that no file can take: a folder with a file in it.
     std::filesystem::create_directory("database.bak");
     write_file("database.bak/keep", "x");
     ASSERT_TRUE(db_open());
     console.push_keys({'x'});
-    db_insert_record(make_record("Company 00001x"));
-    EXPECT_EQ(screen_text().substr(0, 41), "\nDisk error -- seeking file.\nHit any key\n");
+    const device_record added = make_record("Company 00001x");
+    db_insert_record(added);
+    EXPECT_EQ(screen_line(1), "The change was stored, but the backup database.bak could not be kept:");
+    EXPECT_EQ(screen_line(2), "Is a directory.");
     EXPECT_EQ(console.keys_left(), 0u);
-    EXPECT_EQ(read_file("database.dat"), old_bytes);
+    records.insert(records.begin() + 2, added);
+    EXPECT_EQ(read_file("database.dat"), bytes_of(records));
+    EXPECT_EQ(read_file("database.bak/keep"), "x");
     EXPECT_EQ(stray_files(), 0);
 }
 
@@ -672,6 +686,384 @@ TEST_F(database_test, concurrent_edits_and_deletions_lose_nothing) {
     for (int i = 0; i < 60; i += 2) expected.push_back(edited(stored[static_cast<std::size_t>(i)]));
     EXPECT_EQ(read_file("database.dat"), bytes_of(expected));
     EXPECT_EQ(stray_files(), 0);
+}
+
+}  // namespace
+}  // namespace harnex
+
+namespace harnex {
+namespace {
+
+// A child that takes the database's lock and holds it until the returned
+// descriptor is closed; its pid through the argument.
+int hold_the_lock(pid_t& holder) {
+    int locked[2], release[2];
+    if (::pipe(locked) != 0 || ::pipe(release) != 0) return -1;
+    holder = ::fork();
+    if (holder == 0) {
+        ::close(locked[0]);
+        ::close(release[1]);
+        int fd = ::open("database.dat", O_RDWR);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(locked[1], "l", 1) == 1) {
+            char ignored;
+            while (::read(release[0], &ignored, 1) > 0) {
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(locked[1]);
+    ::close(release[0]);
+    char ready = 0;
+    if (::read(locked[0], &ready, 1) != 1) ready = 0;
+    ::close(locked[0]);
+    return ready == 'l' ? release[1] : -1;
+}
+
+void let_go(int release, pid_t holder) {
+    ::close(release);
+    ::waitpid(holder, nullptr, 0);
+}
+
+// The one change of each kind, with what it is given.
+struct one_change {
+    const char* name;
+    std::function<change_outcome()> run;
+};
+
+std::vector<one_change> changes_of_each_kind(const std::vector<device_record>& stored) {
+    const device_record added = make_record("Company 00019x");
+    return {
+        {"insert", [=] { return db_insert(added).outcome; }},
+        {"replace", [=] { return db_replace(5, stored[5], added).outcome; }},
+        {"delete", [=] { return db_delete(30, stored[30]).outcome; }},
+        {"whole list", [=] {
+             return db_change([&](record_list& records) {
+                 records.insert(records.begin() + 7, added);
+                 return true;
+             });
+         }},
+    };
+}
+
+TEST_F(database_test, a_failed_change_leaves_the_file_and_its_backup_byte_for_byte) {
+    const std::vector<device_record> stored = numbered_records(40);
+    const std::string old_bytes = bytes_of(stored);
+    const std::string old_backup = bytes_of(numbered_records(3, "Backup"));
+    for (const one_change& change : changes_of_each_kind(stored)) {
+        for (rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{38 * record_size + 10}}) {
+            SCOPED_TRACE(std::string(change.name) + " under a limit of " + std::to_string(limit));
+            write_file("database.dat", old_bytes);
+            write_file("database.bak", old_backup);
+            ASSERT_TRUE(db_open());
+            testing::child_result child = testing::run_in_child([&] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                testing::limit_file_size(limit);
+                const change_outcome outcome = change.run();
+                return std::to_string(static_cast<int>(outcome.status)) + " " + outcome.cause() + " " +
+                       (outcome.disk_full() ? "no room" : "") + (outcome.made() ? " made" : "");
+            });
+            EXPECT_EQ(child.output, std::to_string(static_cast<int>(change_status::write_failed)) +
+                                        " File too large no room");
+            EXPECT_TRUE(read_file("database.dat") == old_bytes);
+            EXPECT_TRUE(read_file("database.bak") == old_backup);
+            EXPECT_EQ(stray_files(), 0);
+        }
+    }
+}
+
+// Runs the body in a child with a small file system of its own mounted on
+// the folder: a memory file system of the given size in a mount namespace
+// of the child's. Empty when the machine does not allow that.
+std::optional<testing::child_result> in_small_file_system(const std::string& folder, std::size_t bytes,
+                                                          const std::function<std::string()>& body) {
+    testing::child_result child = testing::run_in_child([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("harnex-test", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) != 0)
+            return "cannot mount";
+        return body();
+    });
+    if (child.output == "cannot mount") return std::nullopt;
+    return child;
+}
+
+TEST_F(database_test, a_full_file_system_gives_disk_full_and_changes_nothing) {
+    const std::vector<device_record> stored = numbered_records(60);  // six pages of the small file system
+    const std::string old_bytes = bytes_of(stored);
+    for (const one_change& change : changes_of_each_kind(stored)) {
+        SCOPED_TRACE(change.name);
+        std::filesystem::create_directory("small");
+        std::optional<testing::child_result> child = in_small_file_system("small", 14 * 4096, [&] {
+            if (::chdir("small") != 0) return std::string("no folder");
+            // The file and its backup leave less room than another copy needs.
+            write_file("database.dat", old_bytes);
+            write_file("database.bak", old_bytes);
+            if (!db_open()) return std::string("cannot open");
+            const change_outcome outcome = change.run();
+            std::string result = outcome.cause() + (outcome.disk_full() ? " no room" : "");
+            if (read_file("database.dat") != old_bytes) result += " database changed";
+            if (read_file("database.bak") != old_bytes) result += " backup changed";
+            if (stray_files() != 0) result += " stray files";
+            return result;
+        });
+        if (!child) GTEST_SKIP() << "this machine does not let the test mount a small file system";
+        EXPECT_EQ(child->output, "No space left on device no room");
+        std::filesystem::remove_all("small");
+    }
+}
+
+TEST_F(database_test, the_screens_show_disk_full_for_a_full_file_system) {
+    std::filesystem::create_directory("small");
+    const std::string old_bytes = bytes_of(numbered_records(60));
+    std::optional<testing::child_result> child = in_small_file_system("small", 14 * 4096, [&] {
+        if (::chdir("small") != 0) return std::string("no folder");
+        write_file("database.dat", old_bytes);
+        write_file("database.bak", old_bytes);
+        if (!db_open()) return std::string("cannot open");
+        console.push_keys({'x'});
+        db_insert_record(make_record("Company 00030x"));
+        return screen_text().substr(0, 31);
+    });
+    if (!child) GTEST_SKIP() << "this machine does not let the test mount a small file system";
+    EXPECT_EQ(child->output, "\nERROR:  DISK FULL\nHit any key\n");
+}
+
+TEST_F(database_test, leftovers_and_a_backup_that_is_the_file_itself_are_put_right) {
+    const std::vector<device_record> stored = numbered_records(5);
+    const std::string old_bytes = bytes_of(stored);
+    const device_record added = make_record("Company 00002x");
+    std::vector<device_record> changed = stored;
+    changed.insert(changed.begin() + 3, added);
+    struct case_t {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"a temporary name of the old file", [] { ::link("database.dat", "database.dat.old-Xy12Zw"); }},
+        {"a temporary copy", [&] { write_file("database.dat.old-Qq34Rr", old_bytes); }},
+        {"a new file", [] { write_file("database.dat.new-Ab12Cd", "half"); }},
+        {"the backup is the file itself", [] {
+             std::filesystem::remove("database.bak");
+             ::link("database.dat", "database.bak");
+         }},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("database.bak");
+        write_file("database.dat", old_bytes);
+        write_file("database.bak", "the backup before");
+        c.leave();
+        ASSERT_TRUE(db_open());
+        ASSERT_EQ(db_insert(added).outcome.status, change_status::done);
+        EXPECT_EQ(read_file("database.dat"), bytes_of(changed));
+        EXPECT_EQ(read_file("database.bak"), old_bytes);
+        EXPECT_EQ(stray_files(), 0);
+        struct stat file {}, backup {};
+        ASSERT_EQ(::stat("database.dat", &file), 0);
+        ASSERT_EQ(::stat("database.bak", &backup), 0);
+        EXPECT_NE(file.st_ino, backup.st_ino);
+        EXPECT_EQ(file.st_nlink, 1u);
+    }
+}
+
+TEST_F(database_test, names_that_are_not_regular_files_are_refused_untouched) {
+    struct case_t {
+        const char* name;
+        std::function<bool()> make;  // false: this machine cannot make it
+    } cases[] = {
+        {"folder", [] { return ::mkdir("database.dat", 0755) == 0; }},
+        {"FIFO", [] { return ::mkfifo("database.dat", 0644) == 0; }},
+        {"socket", [] {
+             int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strcpy(address.sun_path, "database.dat");
+             return ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         }},
+        // The endless zero device, made here and never opened.
+        {"character device", [] { return ::mknod("database.dat", S_IFCHR | 0644, makedev(1, 5)) == 0; }},
+    };
+    for (const case_t& c : cases) {
+        for (bool through_a_link : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (through_a_link ? " through a symbolic link" : ""));
+            std::filesystem::remove_all("database.dat");
+            std::filesystem::remove_all("target");
+            if (!c.make()) {
+                std::cerr << "skipped: cannot make a " << c.name << " here (" << std::strerror(errno) << ")\n";
+                continue;
+            }
+            if (through_a_link) {
+                std::filesystem::rename("database.dat", "target");
+                std::filesystem::create_symlink("target", "database.dat");
+            }
+            // A child, so that a wait on the FIFO ends with the alarm.
+            testing::child_result child = testing::run_in_child([&] {
+                ::alarm(10);
+                std::string result = db_open() ? "opened" : db_open_failure().cause();
+                result += " " + db_insert(make_record("Acme")).outcome.cause();
+                console.push_keys({'x'});
+                db_delete_record(0, make_record("Acme"));
+                return result + " " + screen_line(1);
+            });
+            EXPECT_TRUE(child.exited) << "ended by signal " << child.ending_signal;
+            EXPECT_EQ(child.output, "not a regular file not a regular file "
+                                    "database.dat is not a regular file; nothing was stored.");
+            EXPECT_FALSE(std::filesystem::exists("database.bak"));
+            EXPECT_EQ(stray_files(), through_a_link ? 1 : 0);
+            std::filesystem::remove_all("database.dat");
+            std::filesystem::remove_all("target");
+        }
+    }
+}
+
+TEST_F(database_test, another_copys_change_is_seen_at_the_next_refresh) {
+    write_database(numbered_records(30, "Old"));
+    ASSERT_TRUE(db_open());
+    ASSERT_NE(db_get_record(0), nullptr);
+    EXPECT_EQ(company_of(*db_get_record(0)).substr(0, 3), "Old");
+
+    // Another copy's change: a new file renamed over the database.
+    write_file("database.new", bytes_of(numbered_records(30, "New")));
+    std::filesystem::rename("database.new", "database.dat");
+    EXPECT_EQ(company_of(*db_get_record(0)).substr(0, 3), "Old");  // the open file, until refreshed
+    db_refresh();
+    ASSERT_NE(db_get_record(25), nullptr);
+    EXPECT_EQ(company_of(*db_get_record(25)).substr(0, 3), "New");
+    EXPECT_EQ(company_of(*db_get_record(0)).substr(0, 3), "New");
+
+    // A name that stands for no file keeps the open one.
+    std::filesystem::rename("database.dat", "elsewhere.dat");
+    db_refresh();
+    EXPECT_EQ(db_record_count(), 30);
+}
+
+TEST_F(database_test, a_change_waits_for_the_lock_as_its_waiter_allows) {
+    const std::string old_bytes = bytes_of(numbered_records(3));
+    write_file("database.dat", old_bytes);
+    ASSERT_TRUE(db_open());
+    pid_t holder = 0;
+    int release = hold_the_lock(holder);
+    ASSERT_GE(release, 0);
+    std::vector<long> waits;
+    db_set_lock_waiter([&waits](std::chrono::milliseconds waited) {
+        waits.push_back(waited.count());
+        return waited < std::chrono::milliseconds(300);
+    });
+    EXPECT_EQ(db_insert(make_record("Acme")).outcome.status, change_status::lock_given_up);
+    EXPECT_EQ(read_file("database.dat"), old_bytes);
+    ASSERT_GE(waits.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(waits.begin(), waits.end()));
+    EXPECT_GE(waits.back(), 300);
+    EXPECT_LT(waits.back(), 1000);
+
+    // Once the other copy lets go, the waiting change goes through.
+    waits.clear();
+    db_set_lock_waiter([&](std::chrono::milliseconds waited) {
+        if (waited >= std::chrono::milliseconds(200)) let_go(release, holder), release = -1;
+        return true;
+    });
+    EXPECT_EQ(db_insert(make_record("Acme")).outcome.status, change_status::done);
+    EXPECT_EQ(release, -1);
+    EXPECT_EQ(read_database().size(), 4u);
+    db_set_lock_waiter({});
+}
+
+// Keys from a script; each poll notes the bottom line as it stood.
+class polling_console final : public console_backend {
+public:
+    headless_console keys;
+    std::vector<std::string> bottom_lines;
+
+    int video_mode() override { return keys.video_mode(); }
+    void present(std::span<const cell, screen_cells> cells, int row, int column, bool shown) override {
+        keys.present(cells, row, column, shown);
+    }
+    int read_key() override { return keys.read_key(); }
+    int poll_key() override {
+        bottom_lines.push_back(screen_line(screen_rows - 1));
+        return keys.poll_key();
+    }
+    int wait_key(int milliseconds) override { return keys.wait_key(milliseconds); }
+    void bell() override { keys.bell(); }
+    std::uint16_t clock_seed() override { return keys.clock_seed(); }
+    void shutdown() override {}
+};
+
+TEST_F(database_test, the_screens_say_after_a_second_that_another_copy_is_changing_and_esc_gives_up) {
+    const std::string old_bytes = bytes_of(numbered_records(3));
+    write_file("database.dat", old_bytes);
+    ASSERT_TRUE(db_open());
+    pid_t holder = 0;
+    int release = hold_the_lock(holder);
+    ASSERT_GE(release, 0);
+    polling_console screen;
+    con_set_backend(&screen);
+    win_init();
+    win_puts(main_window, "\r\n\r\n");
+    screen.keys.push_keys({headless_console::no_key, key_esc});
+    const auto start = std::chrono::steady_clock::now();
+    db_insert_record(make_record("Acme"));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    con_set_backend(&console);
+    let_go(release, holder);
+
+    EXPECT_EQ(read_file("database.dat"), old_bytes);
+    EXPECT_EQ(screen.keys.keys_left(), 0u);  // no message waited for a key
+    EXPECT_GE(waited, std::chrono::milliseconds(1000));
+    ASSERT_EQ(screen.bottom_lines.size(), 2u);
+    EXPECT_EQ(screen.bottom_lines[0],
+              "Another copy of Harnex is changing the database; waiting.  Esc gives up.");
+    EXPECT_EQ(screen_line(screen_rows - 1), "");  // the line is gone again
+}
+
+}  // namespace
+}  // namespace harnex
+
+
+namespace harnex {
+namespace {
+
+// The search as the picker made it before: every record through the cache,
+// from the one after `after` to the end, then from the first to `after`.
+int scan_through_cache(int after, std::string_view upper_word) {
+    for (int index = after + 1;; ++index) {
+        const device_record* record = db_get_record(index);
+        if (record == nullptr) break;
+        if (record_contains(*record, upper_word)) return index;
+    }
+    for (int index = 0; index <= after; ++index) {
+        const device_record* record = db_get_record(index);
+        if (record == nullptr) break;
+        if (record_contains(*record, upper_word)) return index;
+    }
+    return -1;
+}
+
+TEST_F(database_test, the_search_finds_what_the_scan_through_the_cache_found) {
+    // Unsorted records over several of the search's blocks, of words from a
+    // few letters so that many records hold each, some in either case, one
+    // with a zero byte inside its company.
+    std::mt19937 random(7);
+    const char* words[] = {"ab", "Ba", "a1", "zz", "x-y", "Q"};
+    std::vector<device_record> records;
+    for (int i = 0; i < 7000; ++i) {
+        auto word = [&] { return std::string(words[random() % std::size(words)]); };
+        records.push_back(make_record(word() + " " + word(), word(), word() + word()));
+    }
+    records[6500] = make_record("Zeta Unique", "Last of its kind", "PORT Z9");
+    records[4000].company[1] = '\0';
+    records[2999] = make_record("The one", "at a block's end", "Y9");
+    write_database(records);
+    ASSERT_TRUE(db_open());
+    const char* searched[] = {"AB", "BA A", "A1A1", "ZETA UNIQUE", "Z9", "Y9", "AT A BLOCK", "X-Y", "Q",
+                              "NOWHERE", "ABQ", "AB BA", "B", "9", "LAST OF ITS KIND", "UNIQUE LAST"};
+    for (const char* word : searched) {
+        for (int after : {-1, 0, 2816, 2998, 2999, 4000, 6499, 6500, 6999, 7000}) {
+            SCOPED_TRACE(std::string(word) + " after " + std::to_string(after));
+            EXPECT_EQ(db_find_next(after, word), scan_through_cache(after, word));
+        }
+    }
+    EXPECT_EQ(db_find_next(0, "ZETA UNIQUE"), 6500);
+    EXPECT_EQ(db_find_next(6500, "ZETA UNIQUE"), 6500);
+    EXPECT_EQ(db_find_next(100, "NOWHERE"), -1);
 }
 
 }  // namespace
