@@ -597,9 +597,10 @@ int import_command(const command_line& line, std::ostream& out, std::ostream& er
     const std::string path = database_path(line);
     const bool missing = name_is_free(path);
     if (!missing && !device_file::open(path, err)) return cli_usage_error;
-    const std::optional<std::string> text = read_text(line.words[1], err);
+    std::optional<std::string> text = read_text(line.words[1], err);
     if (!text) return cli_usage_error;
     const std::vector<listed_device> devices = read_device_list(*text, {line.uncoded, false});
+    text.reset();  // the devices hold what is needed; the change needs the room
     const bool refusals = std::any_of(devices.begin(), devices.end(),
                                       [](const listed_device& device) { return !device.problem.empty(); });
     if (refusals && !line.keep_going) {
