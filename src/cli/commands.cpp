@@ -257,28 +257,38 @@ std::string de9_misfit(const cable_plan& plan, const pin_numbering& numbering,
     return "";
 }
 
-// A change that stored nothing fails with why, naming the file.
+// A change that stored nothing fails with why, naming the file and the
+// cause in the system's words ("File too large" for a file size limit).
 result<> change_result(const std::string& path, const change_outcome& outcome) {
     const char* what = "";
     switch (outcome.status) {
         case change_status::done:
-        case change_status::not_stored: return {};
+        case change_status::not_stored:
+        case change_status::reopen_failed: return {};  // in place: the change is done
         case change_status::no_database: what = "cannot be opened and locked"; break;
-        case change_status::not_regular: what = "not a regular file"; break;
+        case change_status::not_regular: what = "cannot be changed"; break;
         case change_status::lock_given_up:
             what = "another copy is changing the database (waited 10 seconds)";
             break;
         case change_status::read_failed: what = "cannot be read"; break;
         case change_status::backup_failed: what = "its backup cannot be kept"; break;
-        case change_status::write_failed:
-            what = outcome.disk_full() ? "the disk is full" : "the new file cannot be written";
-            break;
+        case change_status::write_failed: what = "the new file cannot be written"; break;
         case change_status::rename_failed: what = "the new file cannot take its place"; break;
-        case change_status::reopen_failed: return {};  // in place: the change is done
     }
     std::string text = "harnex-cli: " + path + ": " + what;
-    if (outcome.error != 0) text += std::string(" (") + std::strerror(outcome.error) + ")";
+    if (const std::string cause = outcome.cause(); !cause.empty()) text += " (" + cause + ")";
     return error_text{text + "; nothing was changed\n"};
+}
+
+// What failed after a change was made: the change stands, and the line
+// says what is missing.
+void warn_after_change(const std::string& path, const change_outcome& outcome, std::ostream& err) {
+    if (!outcome.made() || outcome.warning == change_warning::none) return;
+    err << "harnex-cli: " << path << ": the change was made, but "
+        << (outcome.warning == change_warning::backup_not_kept
+                ? "the file as it was is not kept as " + db_backup_name(path)
+                : std::string("the folder may not be on the disk yet"))
+        << " (" << std::strerror(outcome.warning_error) << ")\n";
 }
 
 // A change of the database file, with its backup beside it, made by the
@@ -297,6 +307,7 @@ bool change_database(const std::string& path, const std::function<change_outcome
     db_set_lock_waiter({});
     const result<> changed = change_result(path, outcome);
     if (!changed) err << changed.error();
+    warn_after_change(path, outcome, err);
     return changed.ok();
 }
 

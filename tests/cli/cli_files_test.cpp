@@ -260,6 +260,21 @@ TEST_F(cli_files_test, a_full_output_after_a_change_says_the_change_was_stored) 
     EXPECT_EQ(listed.err, "harnex-cli: cannot write the output: No space left on device\n");
 }
 
+TEST_F(cli_files_test, a_change_under_a_file_size_limit_names_the_cause_and_changes_nothing) {
+    testing::write_database({testing::make_record("A"), testing::make_record("B")});
+    write_file("database.bak", "the backup");
+    const std::string before = read_file("database.dat");
+    write_file("in.txt", modem_text);
+    const program_result imported = run_program({"import", "in.txt"}, "out.txt", 800);
+    EXPECT_EQ(imported.status, cli_change_failed);
+    EXPECT_EQ(imported.err,
+              "harnex-cli: database.dat: the new file cannot be written (File too large); nothing "
+              "was changed\n");
+    EXPECT_EQ(read_file("database.dat"), before);
+    EXPECT_EQ(read_file("database.bak"), "the backup");
+    EXPECT_EQ(read_file("out.txt"), "");
+}
+
 // The project's version, as CMakeLists.txt names it.
 std::string project_version() {
     std::ifstream cmake(std::string(HARNEX_SOURCE_DIR) + "/CMakeLists.txt");
