@@ -43,8 +43,8 @@ const std::pair<const char*, const char*> textbook_pairs[] = {
 };
 
 struct starter_pair {
-    const device_record* left;
-    const device_record* right;
+    device_pins left;
+    device_pins right;
     bool textbook;
 };
 
@@ -70,7 +70,9 @@ public:
     score rate(const std::vector<net>& nets) const {
         score s;
         for (const starter_pair& pair : pairs_) {
-            const bool right = cable_faults(*pair.left, *pair.right, nets).empty();
+            const bool right =
+                cable_faults(pair.left, pair.right, shown_nets(pair.left, pair.right, nets))
+                    .empty();
             s.right += right;
             s.textbook += right && pair.textbook;
         }
@@ -100,9 +102,9 @@ public:
             if (seen.insert(text).second) candidates.emplace_back(rate(nets), nets);
         };
         for (const starter_pair& pair : pairs_)
-            if (pair.textbook) return make_cable(*pair.left, *pair.right).nets;
+            if (pair.textbook) return make_cable(pair.left, pair.right);
         consider(current);
-        for (const starter_pair& pair : pairs_) consider(make_cable(*pair.left, *pair.right).nets);
+        for (const starter_pair& pair : pairs_) consider(make_cable(pair.left, pair.right));
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const auto& a, const auto& b) { return b.first < a.first; });
         // The best few, improved pin by pin.
@@ -219,9 +221,7 @@ std::vector<std::string> notes_for(const std::vector<table_entry>& entries,
 }
 
 std::string nets_line(int number, const std::vector<net>& nets) {
-    char key[8];
-    std::snprintf(key, sizeof key, "G%02d", number);
-    std::string line = key;
+    std::string line = diagram_key(number);
     for (const net& wires : nets) line += ' ' + net_text(wires);
     return line;
 }
@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
             bool textbook = false;
             for (const auto& [l, r] : textbook_pairs)
                 textbook = textbook || (product_of(left) == l && product_of(right) == r);
-            pairs[plan.lookup.diagram].push_back({&left, &right, textbook});
+            pairs[plan.lookup.diagram].push_back({plan.left, plan.right, textbook});
         }
     std::map<int, std::vector<table_entry>> entries;
     for (const table_entry& entry : table_entries()) entries[entry.diagram].push_back(entry);
@@ -285,14 +285,13 @@ int main(int argc, char** argv) {
             for (const rule_break& b : check.breaks) rules.insert(rule_name(b.rule));
             std::string names;
             for (const std::string& rule : rules) names += (names.empty() ? "" : ",") + rule;
-            char key[8];
-            std::snprintf(key, sizeof key, "G%02d", diagram.number);
+            const std::string key = diagram_key(diagram.number);
             exceptions += entry.left + ' ' + entry.right + ' ' + key + ' ' +
                           (check.level == verdict::error ? "error" : "warning") + ' ' + names +
                           " -- ";
             const std::size_t shared = entries[diagram.number].size() - 1;
-            exceptions += shared == 0 ? std::string("the only entry of ") + key
-                                      : "shares " + std::string(key) + " with " +
+            exceptions += shared == 0 ? "the only entry of " + key
+                                      : "shares " + key + " with " +
                                             std::to_string(shared) + " other entries";
             exceptions += "; tuned for its starter pairs (" + std::to_string(s.right) + " of " +
                           std::to_string(pairs[diagram.number].size()) + " right): " +

@@ -1,5 +1,8 @@
 // Checks a cable against what two pin configuration codes tell about their
-// devices' pins.
+// devices' pins: the pin-by-pin rules of the cable check, as far as a code
+// tells the pins (the control lines by their standard pins: 4 RTS, 5 CTS,
+// 6 DSR, 8 DCD, 20 DTR; 19 and 22, the secondary channel's request and RI,
+// need no driver).
 //
 // The profiles come from running the classifier over every wiring of the
 // pins it reads. A pin whose letter is the same for every device of a code is
@@ -59,6 +62,8 @@ enum class wiring_rule {
     two_outputs,      // two sure outputs in one net
     undriven,         // a sure input that nothing in its net can drive
     busy_lost,        // no busy output reaches any of the computer's handshake inputs
+    same_signal,      // a sure control output not joined to the other side's input of its name
+    hang_up,          // a busy output joined to a DCE-like side's DTR input (20)
     contention,       // a sure output joined to a pin that may be an output
     weak_drive,       // an input driven only by a pin that may be an output
     busy_partial,     // a busy output misses some of those inputs
