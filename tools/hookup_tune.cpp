@@ -110,7 +110,7 @@ public:
         // The best few, improved pin by pin.
         std::vector<net> best = candidates.front().second;
         score best_score = candidates.front().first;
-        for (std::size_t i = 0; i < std::min<std::size_t>(candidates.size(), 3); ++i) {
+        for (std::size_t i = 0; i < std::min<std::size_t>(candidates.size(), 12); ++i) {
             std::vector<net> improved = improve(candidates[i].second);
             const score s = rate(improved);
             if (best_score < s) {
