@@ -41,11 +41,14 @@ row=$((row - 1))
 [ "$(e2e_row "$row")" = "$(printf '%21s%s' '' "$marker")" ] ||
     e2e_fail "marker line: '$(e2e_row "$row")'"
 [ "$(e2e_row $((row + 1)))" = "$(printf '%21s%s' '' \
-    'No busy line can reach the computer, and the right device')" ] ||
+    'No input of the left device can take the busy line 4 (RTS),')" ] ||
     e2e_fail "note after the marker: '$(e2e_row $((row + 1)))'"
-[ -z "$(e2e_row $((row + 3)) | tr -d ' ')" ] || e2e_fail "no blank row after the notes"
-[ "$(e2e_row $((row + 4)))" = "Press Shift-PrtSc for a printout of this cable design." ] ||
-    e2e_fail "closing line: '$(e2e_row $((row + 4)))'"
+[ "$(e2e_row $((row + 4)))" = "$(printf '%21s%s' '' \
+    'The signal ground of the left device is pin 5.')" ] ||
+    e2e_fail "ground note: '$(e2e_row $((row + 4)))'"
+[ -z "$(e2e_row $((row + 5)) | tr -d ' ')" ] || e2e_fail "no blank row after the notes"
+[ "$(e2e_row $((row + 6)))" = "Press Shift-PrtSc for a printout of this cable design." ] ||
+    e2e_fail "closing line: '$(e2e_row $((row + 6)))'"
 e2e_expect "$(printf '%22s' '')2 ─────────────────────────"
 e2e_send Space
 e2e_wait_for "Main Menu"

@@ -107,7 +107,8 @@ TEST_F(cable_design_test, codes_without_a_standard_diagram_still_get_a_made_cabl
         std::string(14, ' ') + "PC DB25" + std::string(14 + 8, ' ') + "Printer busy on 20";
     EXPECT_EQ(screen_lines(),
               made_cable_rows(header, "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R6",
-                              "Made for these two devices: no standard diagram suits."));
+                              "Made for these two devices: no standard diagram suits.",
+                              {"The busy line 20 (DTR) of the right device paces the other."}));
 
     // Two computers whose table entry is 0.
     device_record one = pc_db25(), two = pc_db25();
