@@ -26,13 +26,6 @@ std::string trimmed(const char* text, std::size_t width) {
     return value;
 }
 
-template <typename test>
-bool any_pin(test&& holds) {
-    for (int pin = 1; pin <= pin_count; ++pin)
-        if (holds(pin)) return true;
-    return false;
-}
-
 }  // namespace
 
 std::string_view signal_kind(std::string_view name) {
@@ -48,16 +41,10 @@ bool is_handshake_signal(std::string_view name) {
 bool is_clock_signal(std::string_view name) { return named_in(name, clock_names); }
 bool is_secondary_signal(std::string_view name) { return named_in(name, secondary_names); }
 
-bool device_pins::has_handshake_input() const {
-    return any_pin([this](int pin) { return is_handshake_input(pin); });
-}
-
 bool device_pins::has_pacing_input() const {
-    return any_pin([this](int pin) { return is_pacing_input(pin); });
-}
-
-bool device_pins::has_handshake_output() const {
-    return any_pin([this](int pin) { return is_handshake_output(pin); });
+    for (int pin = 1; pin <= pin_count; ++pin)
+        if (is_pacing_input(pin)) return true;
+    return false;
 }
 
 device_pins read_device_pins(const device_record& record) {

@@ -89,9 +89,7 @@ struct device_pins {
     bool is_answered_input(int pin) const {
         return is_dce_like() && is_input(pin) && (is_named(pin, "RTS") || is_named(pin, "DTR"));
     }
-    bool has_handshake_input() const;
     bool has_pacing_input() const;
-    bool has_handshake_output() const;
 };
 
 // A printer or terminal: its code says so ("P" or "T"), or, for a device
