@@ -5,11 +5,13 @@
 // Each diagram serves the pairs of codes that the tables send to it. Its
 // wiring is chosen, in this order of importance: the textbook cable where the
 // diagram serves a textbook pair of starter devices; the most ordered pairs of
-// starter devices that the pin-by-pin check finds right; the fewest table
-// entries that the code-level check finds wrong for every device (errors),
-// then for some (warnings); the fewest wires. The candidates are today's
-// wiring and the cables made for each starter pair it serves, each improved
-// by moving, adding and removing single pins while that helps. The notes are
+// starter devices that the pin-by-pin check finds right, each judged on the
+// diagram as it is shown to the pair (without the wires to pins the two
+// devices do not use); the fewest table entries that the code-level check
+// finds wrong for every device (errors), then for some (warnings); the fewest
+// wires. The candidates are today's wiring and the cables made for each
+// starter pair it serves, each improved by moving, adding and removing single
+// pins, and adding single wires, while that helps. The notes are
 // written anew: which code pairs XON/XOFF must pace, and where a C16
 // device's ground is.
 #include <algorithm>
@@ -181,6 +183,15 @@ private:
                 next.push_back(added);
             }
         }
+        // Two unused control pins, one on each side, as a new wire.
+        constexpr int control_pins[] = {4, 5, 6, 8, 11, 19, 20, 25};
+        for (const int left : control_pins)
+            for (const int right : control_pins)
+                if (!used.count({'L', left}) && !used.count({'R', right})) {
+                    std::vector<net> joined = nets;
+                    joined.push_back({{'L', left}, {'R', right}});
+                    next.push_back(joined);
+                }
         return next;
     }
 
