@@ -14,8 +14,10 @@
 // a side that sends on pin 3 the reverse; on a printer or terminal, 11, 19
 // and 25 may be busy outputs. Pins 1 and 7 are grounds unless the
 // code fixes them as signals (then the device's ground is elsewhere). A computer is paced
-// over its handshake inputs among pins 4, 5, 6, 8, 11, 19 and 20; a printer
-// whose code fixes no flow pin may signal busy on any of its sure outputs.
+// over its handshake inputs among pins 4, 5, 6, 8, 11, 19 and 20, but never
+// over the DTR (20) of a side that sends on pin 3, which hangs up when off; a
+// printer whose code fixes no flow pin may signal busy on any of its sure
+// outputs.
 //
 // An error is a cable that is wrong for every device with the two codes; a
 // warning one that is wrong for some of them.
