@@ -171,7 +171,6 @@ std::vector<net> shown_nets(const device_pins& left, const device_pins& right,
 cable_plan plan_cable(const device_record& first, const device_record& second) {
     cable_plan plan;
     plan.lookup = look_up_diagram(stored_code(first).data(), stored_code(second).data());
-    if (plan.lookup.outcome == lookup_outcome::two_peripherals) return plan;
     device_pins one = read_device_pins(first), two = read_device_pins(second);
     // Without a diagram, the computer side still goes on the left.
     plan.swapped = plan.lookup.outcome == lookup_outcome::diagram
@@ -179,6 +178,7 @@ cable_plan plan_cable(const device_record& first, const device_record& second) {
                        : one.peripheral && !two.peripheral;
     plan.left = std::move(plan.swapped ? two : one);
     plan.right = std::move(plan.swapped ? one : two);
+    if (plan.lookup.outcome == lookup_outcome::two_peripherals) return plan;
 
     auto show = [&plan](std::vector<net> nets) {
         plan.cable.nets = std::move(nets);

@@ -256,9 +256,7 @@ void check_control_lines(const code_profile& left, const code_profile& right,
         return profile(p.side).roles[static_cast<std::size_t>(p.pin)];
     };
     const net_index map(nets);
-    auto joined = [&](const pin_ref& a, const pin_ref& b) {
-        return map.of(a) >= 0 && map.of(a) == map.of(b);
-    };
+    auto joined = [&](const pin_ref& a, const pin_ref& b) { return map.joined(a, b); };
     auto on_busy_line = [&](const pin_ref& p) {
         const std::vector<int>& busy = profile(p.side == 'L' ? 'R' : 'L').busy_pins;
         return std::any_of(busy.begin(), busy.end(), [&](int b) {
