@@ -9,7 +9,7 @@ namespace harnex {
 // A fatal end of the program with a message (status 1) when memory runs out.
 void* alloc_or_exit(std::size_t size);
 
-// A new copy from alloc_or_exit; never released.
+// A new copy from alloc_or_exit; the caller releases it with std::free.
 char* dup_string(const char* text);
 
 }  // namespace harnex

@@ -8,6 +8,7 @@
 #include "domain/abbreviations.h"
 #include "domain/record_order.h"
 #include "domain/classifier.h"
+#include "domain/device_pins.h"
 #include "util/strings.h"
 
 namespace harnex {
@@ -108,12 +109,6 @@ result<> set_key(device_block& block, std::string_view key, std::string_view val
     return {};
 }
 
-bool has_data_pin(const device_record& record) {
-    for (int pin : {2, 3})
-        if (pin_direction(record, pin) == 'T' || pin_direction(record, pin) == 'F') return true;
-    return false;
-}
-
 // Completes a block: the required keys, then the classification. A device
 // that no code fits is kept without one ("expect: none") when it may be.
 result<> finish_block(device_block& block, bool accept_uncoded) {
@@ -210,16 +205,9 @@ void write_key(std::string& text, const char* key, const char (&field)[width]) {
     if (!value.empty()) text += std::string(key) + ": " + value + "\n";
 }
 
-// The type letter the classification needs: a computer-side code is read as
-// a computer, a peripheral-side one as a printer; a device without a code by
-// what its record says.
-char type_of(const device_record& record) {
-    const char family = record.pin_config[0];
-    if (is_computer_side(family)) return 'C';
-    if (is_peripheral_side(family)) return 'P';
-    const int flow = flow_control_pin(record);
-    return flow >= 1 && flow <= pin_count && pin_direction(record, flow) == 'F' ? 'P' : 'C';
-}
+// The type letter the classification needs: a printer for the peripheral
+// side, as the cable design reads the record, else a computer.
+char type_of(const device_record& record) { return read_device_pins(record).peripheral ? 'P' : 'C'; }
 
 }  // namespace
 

@@ -65,6 +65,14 @@ inline device_record blank_record() {
     return record;
 }
 
+// Whether the device sends or receives data on pin 2 or 3 (letter T or F):
+// then a cable can be made for it even when no pin configuration fits it.
+inline bool has_data_pin(const device_record& record) {
+    for (int pin : {2, 3})
+        if (pin_direction(record, pin) == 'T' || pin_direction(record, pin) == 'F') return true;
+    return false;
+}
+
 // A fixed-width field as a NUL-terminated text: the field's bytes, cut at
 // the first zero byte.
 template <std::size_t width>

@@ -36,73 +36,78 @@ struct form_texts {
     char note2[sizeof(device_record::note2) + 1];
 };
 
-form_texts form_buffer;
-// Field 59: C computer, M modem, P printer, T terminal. Not stored.
-char device_type[2];
+// What the form holds between its fields' edits.
+struct form_state {
+    form_texts texts;
+    // Field 59: C computer, M modem, P printer, T terminal. Not stored.
+    char device_type[2];
+};
+
+form_state form;
 
 }  // namespace
 
 // Row and column count from 1; links name fields, 0 keeping the current one.
 constexpr std::array<form_field, form_field_count> form_fields = {{
-    { 1, 10, 30,  0,  2,  0,  0, form_buffer.company},  // 1 company
-    { 2, 10, 50,  1,  3,  0,  0, form_buffer.product},  // 2 product
-    { 3, 10, 20,  2,  4,  0,  0, form_buffer.port},  // 3 port
-    { 4, 18,  4,  3,  6,  0,  5, form_buffer.pins[0].abbreviation},  // 4 pin 1 abbreviation
-    { 4, 36,  1,  0,  7,  4, 30, form_buffer.pins[0].direction},  // 5 pin 1 direction
-    { 5, 18,  4,  4,  8,  0,  7, form_buffer.pins[1].abbreviation},  // 6 pin 2 abbreviation
-    { 5, 36,  1,  5,  9,  6, 32, form_buffer.pins[1].direction},  // 7 pin 2 direction
-    { 6, 18,  4,  6, 10,  0,  9, form_buffer.pins[2].abbreviation},  // 8 pin 3 abbreviation
-    { 6, 36,  1,  7, 11,  8, 34, form_buffer.pins[2].direction},  // 9 pin 3 direction
-    { 7, 18,  4,  8, 12,  0, 11, form_buffer.pins[3].abbreviation},  // 10 pin 4 abbreviation
-    { 7, 36,  1,  9, 13, 10, 36, form_buffer.pins[3].direction},  // 11 pin 4 direction
-    { 8, 18,  4, 10, 14,  0, 13, form_buffer.pins[4].abbreviation},  // 12 pin 5 abbreviation
-    { 8, 36,  1, 11, 15, 12, 38, form_buffer.pins[4].direction},  // 13 pin 5 direction
-    { 9, 18,  4, 12, 16,  0, 15, form_buffer.pins[5].abbreviation},  // 14 pin 6 abbreviation
-    { 9, 36,  1, 13, 17, 14, 40, form_buffer.pins[5].direction},  // 15 pin 6 direction
-    {10, 18,  4, 14, 18,  0, 17, form_buffer.pins[6].abbreviation},  // 16 pin 7 abbreviation
-    {10, 36,  1, 15, 19, 16, 42, form_buffer.pins[6].direction},  // 17 pin 7 direction
-    {11, 18,  4, 16, 20,  0, 19, form_buffer.pins[7].abbreviation},  // 18 pin 8 abbreviation
-    {11, 36,  1, 17, 21, 18, 44, form_buffer.pins[7].direction},  // 19 pin 8 direction
-    {12, 18,  4, 18, 22,  0, 21, form_buffer.pins[8].abbreviation},  // 20 pin 9 abbreviation
-    {12, 36,  1, 19, 23, 20, 46, form_buffer.pins[8].direction},  // 21 pin 9 direction
-    {13, 18,  4, 20, 24,  0, 23, form_buffer.pins[9].abbreviation},  // 22 pin 10 abbreviation
-    {13, 36,  1, 21, 25, 22, 48, form_buffer.pins[9].direction},  // 23 pin 10 direction
-    {14, 18,  4, 22, 26,  0, 25, form_buffer.pins[10].abbreviation},  // 24 pin 11 abbreviation
-    {14, 36,  1, 23, 27, 24, 50, form_buffer.pins[10].direction},  // 25 pin 11 direction
-    {15, 18,  4, 24, 28,  0, 27, form_buffer.pins[11].abbreviation},  // 26 pin 12 abbreviation
-    {15, 36,  1, 25, 29, 26, 52, form_buffer.pins[11].direction},  // 27 pin 12 direction
-    {16, 18,  4, 26, 54,  0, 29, form_buffer.pins[12].abbreviation},  // 28 pin 13 abbreviation
-    {16, 36,  1, 27, 55, 28, 54, form_buffer.pins[12].direction},  // 29 pin 13 direction
-    { 4, 57,  4,  3, 32,  5, 31, form_buffer.pins[13].abbreviation},  // 30 pin 14 abbreviation
-    { 4, 75,  1,  3, 33, 30,  0, form_buffer.pins[13].direction},  // 31 pin 14 direction
-    { 5, 57,  4, 30, 34,  7, 33, form_buffer.pins[14].abbreviation},  // 32 pin 15 abbreviation
-    { 5, 75,  1, 31, 35, 32,  0, form_buffer.pins[14].direction},  // 33 pin 15 direction
-    { 6, 57,  4, 32, 36,  9, 35, form_buffer.pins[15].abbreviation},  // 34 pin 16 abbreviation
-    { 6, 75,  1, 33, 37, 34,  0, form_buffer.pins[15].direction},  // 35 pin 16 direction
-    { 7, 57,  4, 34, 38, 11, 37, form_buffer.pins[16].abbreviation},  // 36 pin 17 abbreviation
-    { 7, 75,  1, 35, 39, 36,  0, form_buffer.pins[16].direction},  // 37 pin 17 direction
-    { 8, 57,  4, 36, 40, 13, 39, form_buffer.pins[17].abbreviation},  // 38 pin 18 abbreviation
-    { 8, 75,  1, 37, 41, 38,  0, form_buffer.pins[17].direction},  // 39 pin 18 direction
-    { 9, 57,  4, 38, 42, 15, 41, form_buffer.pins[18].abbreviation},  // 40 pin 19 abbreviation
-    { 9, 75,  1, 39, 43, 40,  0, form_buffer.pins[18].direction},  // 41 pin 19 direction
-    {10, 57,  4, 40, 44, 17, 43, form_buffer.pins[19].abbreviation},  // 42 pin 20 abbreviation
-    {10, 75,  1, 41, 45, 42,  0, form_buffer.pins[19].direction},  // 43 pin 20 direction
-    {11, 57,  4, 42, 46, 19, 45, form_buffer.pins[20].abbreviation},  // 44 pin 21 abbreviation
-    {11, 75,  1, 43, 47, 44,  0, form_buffer.pins[20].direction},  // 45 pin 21 direction
-    {12, 57,  4, 44, 48, 21, 47, form_buffer.pins[21].abbreviation},  // 46 pin 22 abbreviation
-    {12, 75,  1, 45, 49, 46,  0, form_buffer.pins[21].direction},  // 47 pin 22 direction
-    {13, 57,  4, 46, 50, 23, 49, form_buffer.pins[22].abbreviation},  // 48 pin 23 abbreviation
-    {13, 75,  1, 47, 51, 48,  0, form_buffer.pins[22].direction},  // 49 pin 23 direction
-    {14, 57,  4, 48, 52, 25, 51, form_buffer.pins[23].abbreviation},  // 50 pin 24 abbreviation
-    {14, 75,  1, 49, 53, 50,  0, form_buffer.pins[23].direction},  // 51 pin 24 direction
-    {15, 57,  4, 50, 57, 27, 53, form_buffer.pins[24].abbreviation},  // 52 pin 25 abbreviation
-    {15, 75,  1, 51, 57, 52,  0, form_buffer.pins[24].direction},  // 53 pin 25 direction
-    {18, 15, 10, 28, 57,  0, 55, form_buffer.flow_control},  // 54 flow control
-    {18, 32,  3, 29, 57, 54, 56, form_buffer.xon},  // 55 XON
-    {18, 45,  3,  0, 57, 55,  0, form_buffer.ack},  // 56 ACK
-    {19,  8, 50, 54, 58,  0, 59, form_buffer.note1},  // 57 note 1
-    {20,  8, 50, 57,  0,  0, 59, form_buffer.note2},  // 58 note 2
-    {20, 67,  1, 57,  0, 58,  0, device_type},  // 59 device type
+    { 1, 10, 30,  0,  2,  0,  0, form.texts.company},  // 1 company
+    { 2, 10, 50,  1,  3,  0,  0, form.texts.product},  // 2 product
+    { 3, 10, 20,  2,  4,  0,  0, form.texts.port},  // 3 port
+    { 4, 18,  4,  3,  6,  0,  5, form.texts.pins[0].abbreviation},  // 4 pin 1 abbreviation
+    { 4, 36,  1,  0,  7,  4, 30, form.texts.pins[0].direction},  // 5 pin 1 direction
+    { 5, 18,  4,  4,  8,  0,  7, form.texts.pins[1].abbreviation},  // 6 pin 2 abbreviation
+    { 5, 36,  1,  5,  9,  6, 32, form.texts.pins[1].direction},  // 7 pin 2 direction
+    { 6, 18,  4,  6, 10,  0,  9, form.texts.pins[2].abbreviation},  // 8 pin 3 abbreviation
+    { 6, 36,  1,  7, 11,  8, 34, form.texts.pins[2].direction},  // 9 pin 3 direction
+    { 7, 18,  4,  8, 12,  0, 11, form.texts.pins[3].abbreviation},  // 10 pin 4 abbreviation
+    { 7, 36,  1,  9, 13, 10, 36, form.texts.pins[3].direction},  // 11 pin 4 direction
+    { 8, 18,  4, 10, 14,  0, 13, form.texts.pins[4].abbreviation},  // 12 pin 5 abbreviation
+    { 8, 36,  1, 11, 15, 12, 38, form.texts.pins[4].direction},  // 13 pin 5 direction
+    { 9, 18,  4, 12, 16,  0, 15, form.texts.pins[5].abbreviation},  // 14 pin 6 abbreviation
+    { 9, 36,  1, 13, 17, 14, 40, form.texts.pins[5].direction},  // 15 pin 6 direction
+    {10, 18,  4, 14, 18,  0, 17, form.texts.pins[6].abbreviation},  // 16 pin 7 abbreviation
+    {10, 36,  1, 15, 19, 16, 42, form.texts.pins[6].direction},  // 17 pin 7 direction
+    {11, 18,  4, 16, 20,  0, 19, form.texts.pins[7].abbreviation},  // 18 pin 8 abbreviation
+    {11, 36,  1, 17, 21, 18, 44, form.texts.pins[7].direction},  // 19 pin 8 direction
+    {12, 18,  4, 18, 22,  0, 21, form.texts.pins[8].abbreviation},  // 20 pin 9 abbreviation
+    {12, 36,  1, 19, 23, 20, 46, form.texts.pins[8].direction},  // 21 pin 9 direction
+    {13, 18,  4, 20, 24,  0, 23, form.texts.pins[9].abbreviation},  // 22 pin 10 abbreviation
+    {13, 36,  1, 21, 25, 22, 48, form.texts.pins[9].direction},  // 23 pin 10 direction
+    {14, 18,  4, 22, 26,  0, 25, form.texts.pins[10].abbreviation},  // 24 pin 11 abbreviation
+    {14, 36,  1, 23, 27, 24, 50, form.texts.pins[10].direction},  // 25 pin 11 direction
+    {15, 18,  4, 24, 28,  0, 27, form.texts.pins[11].abbreviation},  // 26 pin 12 abbreviation
+    {15, 36,  1, 25, 29, 26, 52, form.texts.pins[11].direction},  // 27 pin 12 direction
+    {16, 18,  4, 26, 54,  0, 29, form.texts.pins[12].abbreviation},  // 28 pin 13 abbreviation
+    {16, 36,  1, 27, 55, 28, 54, form.texts.pins[12].direction},  // 29 pin 13 direction
+    { 4, 57,  4,  3, 32,  5, 31, form.texts.pins[13].abbreviation},  // 30 pin 14 abbreviation
+    { 4, 75,  1,  3, 33, 30,  0, form.texts.pins[13].direction},  // 31 pin 14 direction
+    { 5, 57,  4, 30, 34,  7, 33, form.texts.pins[14].abbreviation},  // 32 pin 15 abbreviation
+    { 5, 75,  1, 31, 35, 32,  0, form.texts.pins[14].direction},  // 33 pin 15 direction
+    { 6, 57,  4, 32, 36,  9, 35, form.texts.pins[15].abbreviation},  // 34 pin 16 abbreviation
+    { 6, 75,  1, 33, 37, 34,  0, form.texts.pins[15].direction},  // 35 pin 16 direction
+    { 7, 57,  4, 34, 38, 11, 37, form.texts.pins[16].abbreviation},  // 36 pin 17 abbreviation
+    { 7, 75,  1, 35, 39, 36,  0, form.texts.pins[16].direction},  // 37 pin 17 direction
+    { 8, 57,  4, 36, 40, 13, 39, form.texts.pins[17].abbreviation},  // 38 pin 18 abbreviation
+    { 8, 75,  1, 37, 41, 38,  0, form.texts.pins[17].direction},  // 39 pin 18 direction
+    { 9, 57,  4, 38, 42, 15, 41, form.texts.pins[18].abbreviation},  // 40 pin 19 abbreviation
+    { 9, 75,  1, 39, 43, 40,  0, form.texts.pins[18].direction},  // 41 pin 19 direction
+    {10, 57,  4, 40, 44, 17, 43, form.texts.pins[19].abbreviation},  // 42 pin 20 abbreviation
+    {10, 75,  1, 41, 45, 42,  0, form.texts.pins[19].direction},  // 43 pin 20 direction
+    {11, 57,  4, 42, 46, 19, 45, form.texts.pins[20].abbreviation},  // 44 pin 21 abbreviation
+    {11, 75,  1, 43, 47, 44,  0, form.texts.pins[20].direction},  // 45 pin 21 direction
+    {12, 57,  4, 44, 48, 21, 47, form.texts.pins[21].abbreviation},  // 46 pin 22 abbreviation
+    {12, 75,  1, 45, 49, 46,  0, form.texts.pins[21].direction},  // 47 pin 22 direction
+    {13, 57,  4, 46, 50, 23, 49, form.texts.pins[22].abbreviation},  // 48 pin 23 abbreviation
+    {13, 75,  1, 47, 51, 48,  0, form.texts.pins[22].direction},  // 49 pin 23 direction
+    {14, 57,  4, 48, 52, 25, 51, form.texts.pins[23].abbreviation},  // 50 pin 24 abbreviation
+    {14, 75,  1, 49, 53, 50,  0, form.texts.pins[23].direction},  // 51 pin 24 direction
+    {15, 57,  4, 50, 57, 27, 53, form.texts.pins[24].abbreviation},  // 52 pin 25 abbreviation
+    {15, 75,  1, 51, 57, 52,  0, form.texts.pins[24].direction},  // 53 pin 25 direction
+    {18, 15, 10, 28, 57,  0, 55, form.texts.flow_control},  // 54 flow control
+    {18, 32,  3, 29, 57, 54, 56, form.texts.xon},  // 55 XON
+    {18, 45,  3,  0, 57, 55,  0, form.texts.ack},  // 56 ACK
+    {19,  8, 50, 54, 58,  0, 59, form.texts.note1},  // 57 note 1
+    {20,  8, 50, 57,  0,  0, 59, form.texts.note2},  // 58 note 2
+    {20, 67,  1, 57,  0, 58,  0, form.device_type},  // 59 device type
 }};
 
 namespace {
@@ -183,7 +188,7 @@ void show_fields() {
 // shows the result.
 void upcase_fields() {
     for (int number = 4; number <= 56; ++number) upcase_in_place(field_at(number).buffer);
-    upcase_in_place(device_type);
+    upcase_in_place(form.device_type);
     show_fields();
 }
 
@@ -198,7 +203,7 @@ int bad_direction_field() {
 }
 
 bool device_type_valid() {
-    return device_type[0] != '\0' && std::strchr("CPTM", device_type[0]) != nullptr;
+    return form.device_type[0] != '\0' && std::strchr("CPTM", form.device_type[0]) != nullptr;
 }
 
 void explain_call() {
@@ -226,16 +231,6 @@ bool confirmed(const char* code) {
     bool correct = answered_yes(window, "Is this item correct? (y/n) ");
     win_close(window);
     return correct;
-}
-
-// A device that sends or receives data on pin 2 or 3 can be connected by a
-// cable made for each pair even when no pin configuration fits it.
-bool has_data_pin(const device_record& record) {
-    for (int pin : {2, 3}) {
-        char direction = pin_direction(record, pin);
-        if (direction == 'T' || direction == 'F') return true;
-    }
-    return false;
 }
 
 // Asks whether to store the device that no pin configuration fits.
@@ -274,42 +269,42 @@ void show_empty_form() {
 }  // namespace
 
 void record_to_form(const device_record& record) {
-    std::memset(&form_buffer, 0, sizeof form_buffer);
-    take_text(form_buffer.company, record.company);
-    take_text(form_buffer.product, record.product);
-    take_text(form_buffer.port, record.port);
+    std::memset(&form.texts, 0, sizeof form.texts);
+    take_text(form.texts.company, record.company);
+    take_text(form.texts.product, record.product);
+    take_text(form.texts.port, record.port);
     for (int pin = 0; pin < pin_count; ++pin) {
-        take_text(form_buffer.pins[pin].abbreviation, record.pins[pin].abbreviation);
+        take_text(form.texts.pins[pin].abbreviation, record.pins[pin].abbreviation);
         char direction = record.pins[pin].direction;
-        form_buffer.pins[pin].direction[0] = direction != ' ' ? direction : '\0';
+        form.texts.pins[pin].direction[0] = direction != ' ' ? direction : '\0';
     }
-    take_text(form_buffer.flow_control, record.flow_control);
-    take_text(form_buffer.xon, record.xon);
-    take_text(form_buffer.ack, record.ack);
-    take_text(form_buffer.note1, record.note1);
-    take_text(form_buffer.note2, record.note2);
+    take_text(form.texts.flow_control, record.flow_control);
+    take_text(form.texts.xon, record.xon);
+    take_text(form.texts.ack, record.ack);
+    take_text(form.texts.note1, record.note1);
+    take_text(form.texts.note2, record.note2);
     // The code's first letter tells the side: C for computers and modems,
     // P for printers and terminals, which classify alike.
-    std::memset(device_type, 0, sizeof device_type);
-    if (record.pin_config[0] == 'C' || record.pin_config[0] == 'P') device_type[0] = record.pin_config[0];
+    std::memset(form.device_type, 0, sizeof form.device_type);
+    if (record.pin_config[0] == 'C' || record.pin_config[0] == 'P') form.device_type[0] = record.pin_config[0];
 }
 
 void form_to_record(device_record& record) {
     record = blank_record();
-    put_text(record.company, form_buffer.company);
-    put_text(record.product, form_buffer.product);
-    put_text(record.port, form_buffer.port);
-    put_text(record.pin_config, form_buffer.pin_config);
+    put_text(record.company, form.texts.company);
+    put_text(record.product, form.texts.product);
+    put_text(record.port, form.texts.port);
+    put_text(record.pin_config, form.texts.pin_config);
     for (int pin = 0; pin < pin_count; ++pin) {
-        put_text(record.pins[pin].abbreviation, form_buffer.pins[pin].abbreviation);
-        char direction = form_buffer.pins[pin].direction[0];
+        put_text(record.pins[pin].abbreviation, form.texts.pins[pin].abbreviation);
+        char direction = form.texts.pins[pin].direction[0];
         record.pins[pin].direction = direction != '\0' ? direction : ' ';
     }
-    put_text(record.flow_control, form_buffer.flow_control);
-    put_text(record.xon, form_buffer.xon);
-    put_text(record.ack, form_buffer.ack);
-    put_text(record.note1, form_buffer.note1);
-    put_text(record.note2, form_buffer.note2);
+    put_text(record.flow_control, form.texts.flow_control);
+    put_text(record.xon, form.texts.xon);
+    put_text(record.ack, form.texts.ack);
+    put_text(record.note1, form.texts.note1);
+    put_text(record.note2, form.texts.note2);
 }
 
 namespace {
@@ -335,7 +330,7 @@ int fill_in_form(const std::function<void(const device_record&)>& store) {
 
         device_record record;
         form_to_record(record);
-        const char* code = classify_for_type(device_type[0], record);
+        const char* code = classify_for_type(form.device_type[0], record);
         if (std::strcmp(code, "call") == 0) {
             explain_call();
             if (has_data_pin(record) && uncoded_wanted()) {
@@ -358,10 +353,11 @@ int fill_in_form(const std::function<void(const device_record&)>& store) {
 
 }  // namespace
 
+void form_reset_state() { form = form_state{}; }
+
 int enter_device() {
     show_empty_form();
-    std::memset(&form_buffer, 0, sizeof form_buffer);
-    std::memset(device_type, 0, sizeof device_type);
+    form_reset_state();
     return fill_in_form([](const device_record& record) { db_insert_record(record); });
 }
 

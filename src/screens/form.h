@@ -26,6 +26,8 @@ int enter_device();
 // replaces the record. 0 when left with Esc or Ctrl+C; otherwise after the
 // replacement was tried.
 int edit_device(int index, const device_record& stored);
+// Empties every field, as for a new device.
+void form_reset_state();
 // Fills the form's texts from a record: each field without its padding,
 // the device type from the side its code names (none without a code).
 void record_to_form(const device_record& record);
