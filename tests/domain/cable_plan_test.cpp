@@ -93,29 +93,44 @@ TEST(cable_plan_test, wires_to_pins_the_devices_do_not_use_are_left_out) {
 }
 
 TEST(cable_plan_test, the_standard_diagram_is_judged_and_shown_as_trimmed) {
+    // G05 serves printers with more pins than this one: its wires to the
+    // printer's empty 5, 8 and 11 are not shown, nor the PC's RTS left alone.
     // A printer chosen first goes on the right; its code is named second.
     const cable_plan plan = plan_cable(printer_busy_on_20(), pc_db25());
-    ASSERT_EQ(plan.lookup.outcome, lookup_outcome::diagram);
     EXPECT_TRUE(plan.swapped);
-    const std::vector<net> shown =
-        shown_nets(plan.left, plan.right, standard_wiring(plan.lookup.diagram)->nets);
-    if (plan.standard == standard_fit::right) {
-        EXPECT_EQ(plan.cable.nets, shown);
-        ASSERT_FALSE(plan.cable.notes.empty());
-        EXPECT_EQ(plan.cable.notes.front(),
-                  "Standard diagram " + diagram_key(plan.lookup.diagram) + " (C01 with P11).");
-    } else {
-        EXPECT_EQ(plan.standard_faults, cable_faults(plan.left, plan.right, shown));
-    }
+    ASSERT_EQ(plan.standard, standard_fit::right) << plan.standard_faults.front();
+    EXPECT_EQ(cable_text(standard_wiring(5)->nets),
+              "L2-R3 L3-R2 L7-R7 L4-R5-R11 L5-L6-L8-R20 L20-R6-R8");
+    EXPECT_EQ(cable_text(plan.cable.nets), "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R6");
+    EXPECT_EQ(plan.cable.notes,
+              (lines{"Standard diagram G05 (C01 with P11).",
+                     "The busy line 20 (DTR) of the right device paces the other."}));
+
+    // Judged as shown: the modem without DCD leaves the PC's DCD open on G12.
+    device_record no_dcd = external_modem();
+    set_pin(no_dcd, 8, "", ' ');
+    const cable_plan wrong = plan_cable(pc_db25(), no_dcd);
+    EXPECT_EQ(wrong.standard, standard_fit::wrong);
+    EXPECT_EQ(wrong.standard_faults, lines{"Nothing drives pin 8 (DCD) of the left device."});
+    EXPECT_TRUE(wrong.made);
+
     // The textbook pairs: a PC with a modem and two PCs get their diagrams.
-    for (const auto& [first, second, key, codes] :
-         {std::tuple{pc_db25(), external_modem(), "G12", "C01 with C14"},
-          std::tuple{pc_db25(), pc_9pin(), "G08", "C01 with C01"}}) {
-        const cable_plan textbook = plan_cable(first, second);
-        EXPECT_EQ(textbook.standard, standard_fit::right) << key;
-        ASSERT_FALSE(textbook.cable.notes.empty());
-        EXPECT_EQ(textbook.cable.notes.front(),
-                  std::string("Standard diagram ") + key + " (" + codes + ").");
+    struct textbook_t {
+        device_record first, second;
+        const char* note;
+        const char* cable;
+    } textbook[] = {
+        {pc_db25(), external_modem(), "Standard diagram G12 (C01 with C14).",
+         "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20 L22-R22"},
+        {pc_db25(), pc_9pin(), "Standard diagram G08 (C01 with C01).",
+         "L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8"},
+    };
+    for (const textbook_t& t : textbook) {
+        SCOPED_TRACE(t.note);
+        const cable_plan pair = plan_cable(t.first, t.second);
+        EXPECT_EQ(pair.standard, standard_fit::right);
+        EXPECT_EQ(cable_text(pair.cable.nets), t.cable);
+        EXPECT_EQ(pair.cable.notes, lines{t.note});
     }
 }
 
