@@ -49,11 +49,21 @@ int check_every_pair(const std::vector<device_record>& devices) {
     return cabled;
 }
 
+// A DTE for a synchronous line: it takes its clocks from the modem and may
+// give the modem its own transmit clock.
+device_record synchronous_terminal() {
+    device_record port = pc_db25();
+    set_pin(port, 15, "TC", 'T');
+    set_pin(port, 17, "RC", 'T');
+    set_pin(port, 24, "ETC", 'F');
+    return port;
+}
+
 std::vector<device_record> textbook_ports() {
     return {pc_db25(),           pc_9pin(),           external_modem(),     dce_host_port(),
             printer_busy_on_4(), printer_busy_on_11(), printer_busy_on_19(), printer_busy_on_20(),
             xon_printer(),       full_terminal(),      plain_terminal(),     synchronous_modem(),
-            three_wire_console()};
+            three_wire_console(), synchronous_terminal()};
 }
 
 TEST(cable_maker_test, every_pair_of_starter_devices_gets_a_right_cable) {
@@ -128,6 +138,8 @@ TEST(cable_maker_test, textbook_cables) {
          "L2-R2 L3-R3 L7-R7 L4-R20 L5-R5 L6-R6 L8-R8 L20-R4"},
         {"a synchronous modem: its clock input stays open", pc_db25(), synchronous_modem(),
          "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20"},
+        {"clocks from the clocks of the other side", synchronous_terminal(), synchronous_modem(),
+         "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L15-R15 L17-R17 L20-R20 L24-R24"},
         {"two modems: one RTS from the other's CTS, the rest from DSR", external_modem(),
          external_modem(), "L2-R3 L3-R2 L7-R7 L4-R5 L6-R4-R20 L20-R6"},
         {"RI holds no input on: the PC loops its own handshake", pc_db25(), ring_only_modem,
