@@ -231,6 +231,14 @@ std::vector<std::string> notes_for(const std::vector<table_entry>& entries,
     return notes;
 }
 
+// A net's pins as a technician reads them down the drawing: the left pins,
+// then the right, each side in pin order.
+void in_drawing_order(net& wires) {
+    std::sort(wires.begin(), wires.end(), [](const pin_ref& a, const pin_ref& b) {
+        return a.side != b.side ? a.side == 'L' : a.pin < b.pin;
+    });
+}
+
 std::string nets_line(int number, const std::vector<net>& nets) {
     std::string line = diagram_key(number);
     for (const net& wires : nets) line += ' ' + net_text(wires);
@@ -282,6 +290,7 @@ int main(int argc, char** argv) {
         diagram_tuner tuner(pairs[diagram.number], entries[diagram.number]);
         tuner.reserve_note_rows(1 + notes_for(entries[diagram.number], diagram.nets).size() + 1);
         diagram.nets = tuner.tune(diagram.nets);
+        for (net& wires : diagram.nets) in_drawing_order(wires);
         diagram.notes = notes_for(entries[diagram.number], diagram.nets);
         const score s = tuner.rate(diagram.nets);
         served += static_cast<int>(pairs[diagram.number].size());
