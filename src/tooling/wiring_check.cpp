@@ -256,11 +256,10 @@ void check_control_lines(const code_profile& left, const code_profile& right,
         return profile(p.side).roles[static_cast<std::size_t>(p.pin)];
     };
     const net_index map(nets);
-    auto joined = [&](const pin_ref& a, const pin_ref& b) { return map.joined(a, b); };
     auto on_busy_line = [&](const pin_ref& p) {
         const std::vector<int>& busy = profile(p.side == 'L' ? 'R' : 'L').busy_pins;
         return std::any_of(busy.begin(), busy.end(), [&](int b) {
-            return joined(p, {p.side == 'L' ? 'R' : 'L', b});
+            return map.joined(p, {p.side == 'L' ? 'R' : 'L', b});
         });
     };
     for (const char dce : {'L', 'R'}) {
@@ -272,7 +271,7 @@ void check_control_lines(const code_profile& left, const code_profile& right,
             if (role(output) != pin_role::output || role(input) != pin_role::input) return;
             if (std::find(busy.begin(), busy.end(), pin) != busy.end() || on_busy_line(input))
                 return;
-            if (!joined(output, input)) report(wiring_rule::same_signal, output, input);
+            if (!map.joined(output, input)) report(wiring_rule::same_signal, output, input);
         };
         for (int pin : dte_to_dce) same(dte, dce, pin);
         for (int pin : dce_to_dte) same(dce, dte, pin);
@@ -283,7 +282,7 @@ void check_control_lines(const code_profile& left, const code_profile& right,
         const pin_ref dtr{dce, 20};
         if (role(dtr) == pin_role::input)
             for (int busy : profile(other).busy_pins)
-                if (joined({other, busy}, dtr)) report(wiring_rule::hang_up, {other, busy}, dtr);
+                if (map.joined({other, busy}, dtr)) report(wiring_rule::hang_up, {other, busy}, dtr);
     }
 }
 
