@@ -282,7 +282,8 @@ void check_control_lines(const code_profile& left, const code_profile& right,
         const pin_ref dtr{dce, 20};
         if (role(dtr) == pin_role::input)
             for (int busy : profile(other).busy_pins)
-                if (map.joined({other, busy}, dtr)) report(wiring_rule::hang_up, {other, busy}, dtr);
+                if (map.joined({other, busy}, dtr))
+                    report(wiring_rule::hang_up, {other, busy}, dtr);
     }
 }
 

@@ -159,7 +159,8 @@ TEST(cable_maker_test, textbook_cables) {
 TEST(cable_maker_test, a_flow_field_naming_a_data_pin) {
     const device_record printer = port_record(
         "XOFF on 2", "P06", {{2, "TD", 'F'}, {3, "RD", 'T'}, {7, "SG", 'N'}}, "2", "YES");
-    const std::vector<net> cable = make_cable(read_device_pins(pc_db25()), read_device_pins(printer));
+    const std::vector<net> cable =
+        make_cable(read_device_pins(pc_db25()), read_device_pins(printer));
     expect_each_pin_once(cable);
     EXPECT_EQ(cable_text(cable), "L2-R3 L3-R2 L7-R7 L4-L5 L6-L8-L20");
 }

@@ -77,7 +77,8 @@ TEST(cable_plan_test, wires_to_pins_the_devices_do_not_use_are_left_out) {
         const char* nets;
         const char* shown;
     } cases[] = {
-        {"all in use", "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R6", "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R6"},
+        {"all in use", "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R6",
+         "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R6"},
         {"a net left with one pin goes", "L2-R3 L3-R2 L7-R7 L4-R5-R11 L5-L6-L8-R20 L20-R6-R8",
          "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R6"},
         {"a net of inputs only goes", "L2-R3 L3-R2 L7-R7 L5-L6-R9 L8-R20 L20-R6",
@@ -211,8 +212,8 @@ TEST(cable_plan_test, notes_for_the_pair_in_the_numbers_shown) {
          {marker, "Left-side loop: 6 (DSR) turns on 20 (DTR), if the device",
           "holds 6 (DSR) on by itself (see its switches).",
           "The busy line 20 (DTR) of the right device paces the other."}},
-        {"a signal ground off pin 7, in DE-9 numbers", made_plan(pc_db25(), ground_on_5,
-                                                              "L2-R2 L3-R3 L7-R5 L4-R8 L5-R4 L6-L8-R7"),
+        {"a signal ground off pin 7, in DE-9 numbers",
+         made_plan(pc_db25(), ground_on_5, "L2-R2 L3-R3 L7-R5 L4-R8 L5-R4 L6-L8-R7"),
          de9_right, {marker, "The signal ground of the right device is pin 8."}},
     };
     for (const case_t& c : cases) {
