@@ -1,8 +1,8 @@
 // pty_harness: runs Harnex and a minimal curses program under a pseudo-
 // terminal and measures start-up time, bytes written per key and peak memory.
 //
-//   pty_harness [startup|keys|memory|all] --program HARNEX --floor MINIMAL
-//               --data DIR [--runs N] [--sessions N] [--quiet MS]
+//   pty_harness [startup|keys|memory|writes|all] --program HARNEX --floor MINIMAL
+//               --data DIR [--runs N] [--sessions N] [--quiet MS] [--strace PATH]
 //
 // Every run starts the program in a fresh temporary folder holding a copy of
 // the files of DIR (database.dat among them), on an 80 x 25 terminal with
@@ -10,6 +10,8 @@
 // takes the output: it gives the screen the program drew, answers the
 // program's queries and encodes the keys as that terminal sends them.
 // "Quiet" is the time without output after which a screen counts as drawn.
+// "writes" runs the session of "keys" under strace and counts the program's
+// write calls to the terminal for each key.
 // Results are Markdown tables on standard output.
 #include <fcntl.h>
 #include <poll.h>
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
@@ -429,7 +432,7 @@ struct child_process {
 
 // forkpty with the window size set on the new terminal (TIOCSWINSZ) before
 // the program starts.
-child_process start_child(const std::string& program, const fs::path& folder) {
+child_process start_child(const std::vector<std::string>& command, const fs::path& folder) {
     winsize size{};
     size.ws_row = rows;
     size.ws_col = columns;
@@ -444,7 +447,10 @@ child_process start_child(const std::string& program, const fs::path& folder) {
         ::unsetenv("LINES");
         ::unsetenv("COLUMNS");
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> arguments;
+        for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+        arguments.push_back(nullptr);
+        ::execv(arguments[0], arguments.data());
         ::_exit(127);
     }
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
@@ -454,7 +460,9 @@ child_process start_child(const std::string& program, const fs::path& folder) {
 class pty_session {
 public:
     pty_session(const std::string& program, const fs::path& folder)
-        : child_(start_child(program, folder)), model_(child_.master) {}
+        : pty_session(std::vector<std::string>{program}, folder) {}
+    pty_session(const std::vector<std::string>& command, const fs::path& folder)
+        : child_(start_child(command, folder)), model_(child_.master) {}
     ~pty_session() {
         if (child_.pid > 0) {
             ::kill(child_.pid, SIGKILL);
@@ -558,6 +566,7 @@ struct options {
     int runs = 20;
     int sessions = 5;
     int quiet_ms = 200;
+    std::string strace = "/usr/bin/strace";
 };
 
 constexpr std::string_view program_title = "Cable Designer";
@@ -610,7 +619,18 @@ struct key_figure {
     int cells_changed;
     std::vector<double> written;
     std::vector<double> least;
+    std::vector<double> writes;  // write calls to the terminal, when traced
 };
+
+// The program's write calls to the terminal so far, in strace's log.
+int terminal_writes(const fs::path& log) {
+    std::ifstream in(log);
+    int count = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("write(1,") || line.starts_with("writev(1,") || line.starts_with("pwrite64(1,"))
+            ++count;
+    return count;
+}
 
 int cells_changed(const screen& before, const screen& after) {
     int changed = 0;
@@ -620,18 +640,21 @@ int cells_changed(const screen& before, const screen& after) {
 
 // One whole session: start-up, the picker, help, the entry form, exit. The
 // measured keys' bytes are added to the figures; returns the peak memory.
-long harnex_session(const options& opts, std::vector<key_figure>& figures) {
+// Traced, the program runs under strace and the figures get the count of
+// its writes to the terminal instead (the peak memory is then strace's).
+long harnex_session(const options& opts, std::vector<key_figure>& figures, bool traced) {
     auto key = [](VTermKey k) { return [k](pty_session& s) { s.press(k); }; };
     auto text = [](const char* t) { return [t](pty_session& s) { s.type(t); }; };
     const key_step steps[] = {
         {"title screen", text(" "), false, {}},
         {"blurb", text(" "), false, "Main Menu"},
-        {"open the device picker (1)", text("1"), false, "Please select the device"},
+        {"main menu: move the bar (Down)", key(VTERM_KEY_DOWN), true, {}},
+        {"open the device picker (1)", text("1"), true, "Please select the device"},
         {"picker: move the bar (Down)", key(VTERM_KEY_DOWN), true, {}},
         {"picker: next page (PgDn)", key(VTERM_KEY_PAGEDOWN), true, {}},
         {"picker: open help (F1)", key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1))), true, "HELP"},
         {"help: close (Space)", text(" "), true, "Please select the device"},
-        {"picker: cancel (Esc)", key(VTERM_KEY_ESCAPE), false, "Main Menu"},
+        {"picker: cancel (Esc)", key(VTERM_KEY_ESCAPE), true, "Main Menu"},
         {"open the entry form (2)", text("2"), false, "ADD A NEW DEVICE"},
         {"entry form: type a letter (A)", text("A"), true, {}},
         {"entry form: type another (b)", text("b"), true, {}},
@@ -639,11 +662,17 @@ long harnex_session(const options& opts, std::vector<key_figure>& figures) {
         {"exit (Esc)", key(VTERM_KEY_ESCAPE), false, {}},
     };
     work_folder folder(opts.data);
-    pty_session session(opts.program, folder.path());
+    const fs::path log = folder.path() / ".writes.strace";
+    std::vector<std::string> command = {opts.program};
+    if (traced)
+        command = {opts.strace, "-qq", "-o", log.string(), "-e", "trace=write,writev,pwrite64", "-e",
+                   "signal=none", opts.program};
+    pty_session session(command, folder.path());
     session.wait_for(program_title, opts.quiet_ms);
     std::size_t measured = 0;
     for (const key_step& step : steps) {
         screen before = session.snapshot();
+        int writes_before = traced ? terminal_writes(log) : 0;
         step.send(session);
         std::size_t written = session.settle(opts.quiet_ms);
         if (!step.wait_text.empty()) session.wait_for(step.wait_text, opts.quiet_ms);
@@ -651,8 +680,11 @@ long harnex_session(const options& opts, std::vector<key_figure>& figures) {
         screen after = session.snapshot();
         int least = least_bytes(before, after);
         if (least == 0) throw std::runtime_error(std::string(step.label) + ": the screen did not change");
-        if (figures.size() <= measured) figures.push_back({step.label, cells_changed(before, after), {}, {}});
-        figures[measured].written.push_back(static_cast<double>(written));
+        if (figures.size() <= measured) figures.push_back({step.label, cells_changed(before, after), {}, {}, {}});
+        if (traced)
+            figures[measured].writes.push_back(terminal_writes(log) - writes_before);
+        else
+            figures[measured].written.push_back(static_cast<double>(written));
         figures[measured].least.push_back(least);
         ++measured;
     }
@@ -675,7 +707,7 @@ void measure_sessions(const options& opts, bool keys, bool memory) {
     std::vector<double> harnex_peaks;
     std::vector<double> floor_peaks;
     for (int run = 0; run < opts.sessions; ++run) {
-        harnex_peaks.push_back(static_cast<double>(harnex_session(opts, figures)));
+        harnex_peaks.push_back(static_cast<double>(harnex_session(opts, figures, false)));
         if (memory) floor_peaks.push_back(static_cast<double>(floor_session(opts)));
     }
     if (keys) {
@@ -704,9 +736,26 @@ void measure_sessions(const options& opts, bool keys, bool memory) {
     }
 }
 
+// The session of the key measurement under strace: the write calls that
+// reach the terminal for each key, against the floor of one.
+void measure_writes(const options& opts) {
+    std::vector<key_figure> figures;
+    for (int run = 0; run < opts.sessions; ++run) harnex_session(opts, figures, true);
+    std::printf("\n### Write calls to the terminal per key\n\n");
+    std::printf("Median of %d sessions under strace (least and most in brackets): write, writev and\n"
+                "pwrite64 calls on the terminal until %d ms of quiet after the key, against one.\n\n",
+                opts.sessions, opts.quiet_ms);
+    std::printf("| key | cells changed | write calls | floor | ratio |\n|---|---|---|---|---|\n");
+    for (const key_figure& figure : figures) {
+        spread writes = spread_of(figure.writes);
+        std::printf("| %s | %d | %.0f (%.0f-%.0f) | 1 | %.2f |\n", figure.label, figure.cells_changed, writes.median,
+                    writes.least, writes.most, writes.median);
+    }
+}
+
 [[noreturn]] void usage() {
-    std::cerr << "usage: pty_harness [startup|keys|memory|all] --program HARNEX --floor MINIMAL --data DIR\n"
-                 "                   [--runs N] [--sessions N] [--quiet MS]\n";
+    std::cerr << "usage: pty_harness [startup|keys|memory|writes|all] --program HARNEX --floor MINIMAL --data DIR\n"
+                 "                   [--runs N] [--sessions N] [--quiet MS] [--strace PATH]\n";
     std::exit(2);
 }
 
@@ -729,10 +778,13 @@ options parse(int argc, char** argv) {
             opts.sessions = std::atoi(value);
         else if (name == "--quiet")
             opts.quiet_ms = std::atoi(value);
+        else if (name == "--strace")
+            opts.strace = value;
         else
             usage();
     }
-    bool known = opts.what == "startup" || opts.what == "keys" || opts.what == "memory" || opts.what == "all";
+    bool known = opts.what == "startup" || opts.what == "keys" || opts.what == "memory" || opts.what == "writes" ||
+                 opts.what == "all";
     if (i != argc || !known || opts.program.empty() || opts.floor.empty() || opts.data.empty() ||
         opts.runs < 1 || opts.sessions < 1 || opts.quiet_ms < 1)
         usage();
@@ -752,6 +804,7 @@ int main(int argc, char** argv) {
         bool keys = opts.what == "keys" || opts.what == "all";
         bool memory = opts.what == "memory" || opts.what == "all";
         if (keys || memory) measure_sessions(opts, keys, memory);
+        if (opts.what == "writes" || (opts.what == "all" && fs::exists(opts.strace))) measure_writes(opts);
     } catch (const std::exception& error) {
         std::cerr << "pty_harness: " << error.what() << "\n";
         return 1;

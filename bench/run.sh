@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Harnex and the whole-program benchmarks (Release) and prints their
-# figures as Markdown: start-up to the first frame, bytes written per key and
-# peak memory, each against a minimal ncurses program.
+# figures as Markdown: start-up to the first frame, bytes written per key,
+# peak memory, each against a minimal ncurses program, and write calls per
+# key against one.
 #
 #   bench/run.sh [RUNS [SESSIONS]]     (defaults 20 and 5)
 #
@@ -15,13 +16,17 @@ runs=${1:-20}
 sessions=${2:-5}
 
 bash "$source_dir/tools/install-deps.sh"
-# The harness reads the screen through libvterm.
-if ! dpkg-query -W -f='${Status}' libvterm-dev 2>/dev/null | grep -q 'install ok installed'; then
+# The harness reads the screen through libvterm and counts writes with strace.
+missing=()
+for package in libvterm-dev strace; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
   as_root=()
   [ "$(id -u)" -ne 0 ] && as_root=(sudo)
-  echo "Installing: libvterm-dev"
+  echo "Installing: ${missing[*]}"
   "${as_root[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq libvterm-dev >/dev/null
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHARNEX_SANITIZE=OFF >/dev/null

@@ -3,8 +3,8 @@
 # any of them is missing. Uses sudo when not run as root.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev tmux ncurses-base ncurses-term)
-[ "${HARNEX_WITH_FUZZ:-0}" = 1 ] && packages+=(clang libclang-rt-14-dev)
+packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev tmux strace ncurses-base ncurses-term)
+[ "${HARNEX_WITH_FUZZ:-0}" = 1 ] && packages+=(clang libclang-rt-dev)
 
 missing=()
 for package in "${packages[@]}"; do

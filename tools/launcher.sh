@@ -7,7 +7,13 @@
 # shipped files are copied there: the texts whenever they have changed,
 # database.dat only when the folder has none. Nothing here ever writes over
 # a database.dat in the working folder; when the shipped starter database
-# is newer than the user's, that is said once, on standard error.
+# differs from the one the user's was copied from, that is said once, on
+# standard error.
+#
+# Launchers started together on a new working folder are safe: every file
+# is copied under a name of its own in the folder and renamed into place,
+# so that a program never finds a file half copied, and database.dat is
+# linked into place, which never replaces one that is there.
 set -eu
 
 prefix=$(dirname "$(dirname "$(readlink -f "$0")")")
@@ -15,37 +21,84 @@ shipped=${HARNEX_DATA:-$prefix/share/harnex-shipped}
 program=${HARNEX_PROGRAM:-$prefix/libexec/harnex/harnex}
 cli=${HARNEX_CLI:-$prefix/libexec/harnex/harnex-cli}
 work=${XDG_DATA_HOME:-$HOME/.local/share}/harnex
+database=$work/database.dat
+starter=$shipped/database.dat
+# The checksum of the starter database that database.dat was copied from,
+# or that was last reported as differing from it.
+starter_record=$work/.database.dat.starter
 
-# The starter database goes in under a temporary name and is then linked to
-# its own: the link fails when a database.dat has appeared meanwhile (from a
-# launcher started at the same time), which then stays as it is.
-copy_starter_database() {
-  database=$work/database.dat
-  if present "$database"; then return 0; fi
-  copy=$(mktemp "$work/.database.dat.XXXXXX")
-  cp "$shipped/database.dat" "$copy"
-  # Where hard links cannot be made, a rename in its place.
-  if ! ln "$copy" "$database" 2>/dev/null && ! present "$database"; then
-    mv "$copy" "$database"
-  fi
-  rm -f "$copy"
+usage() {
+  cat <<EOF
+usage: harnex [SUBCOMMAND [ARGUMENT...]]
+       harnex -h | --help | --version
+
+With no arguments, starts the full-screen program in the working folder,
+$work, prepared from the shipped files.
+With a subcommand, runs the command-line companion in the current folder
+on the database of the working folder; harnex SUBCOMMAND --help tells
+about one, and man harnex about them all.
+EOF
 }
 
 # Whether the path names anything, a dangling symbolic link included.
 present() { [ -e "$1" ] || [ -L "$1" ]; }
 
-# Tells once for each starter database (the marker keeps its checksum) that
-# it is newer than the user's, which is left alone.
-report_newer_starter() {
-  starter=$shipped/database.dat
-  database=$work/database.dat
-  marker=$work/.starter-reported
-  newer=$(find "$starter" -prune -newer "$database" 2>/dev/null)
-  if [ -z "$newer" ] || cmp -s "$starter" "$database"; then return 0; fi
+# install_file SOURCE TARGET: copies SOURCE in under a temporary name beside
+# TARGET, then renames it over TARGET.
+install_file() {
+  partial=$work/.$(basename "$2").$$
+  if ! cp "$1" "$partial" || ! mv -f "$partial" "$2"; then
+    rm -f "$partial"
+    exit 1
+  fi
+}
+
+# record_starter: keeps the checksum of the shipped starter database.
+record_starter() {
+  record_partial=$starter_record.$$
+  if ! cksum < "$starter" > "$record_partial" || ! mv -f "$record_partial" "$starter_record"; then
+    rm -f "$record_partial"
+    exit 1
+  fi
+}
+
+# copy_starter_database: a copy of the starter database, made as any new
+# file of the user's (0666 less the umask), goes in under a temporary name
+# and is then linked to its own: the link fails when a database.dat has
+# appeared meanwhile (from a launcher started at the same time), which then
+# stays as it is.
+copy_starter_database() {
+  if present "$database"; then return 0; fi
+  copy=$work/.database.dat.$$
+  rm -f "$copy"
+  if ! cat "$starter" > "$copy"; then
+    rm -f "$copy"
+    exit 1
+  fi
+  # Where hard links cannot be made, a rename that does not replace.
+  if ln "$copy" "$database" 2>/dev/null || mv -n "$copy" "$database" 2>/dev/null; then
+    record_starter
+  fi
+  rm -f "$copy"
+}
+
+# report_other_starter: tells once that the shipped starter database is not
+# the one the user's was copied from (a later version installed, or a git
+# pull for ./run.sh); the user's is left alone. Without a record (a working
+# folder from before records were kept) the starter counts as another one
+# when it is newer than the user's database, not the same, and not the one
+# last reported by name in .starter-reported, as launchers then did.
+report_other_starter() {
   sum=$(cksum < "$starter")
-  if [ "$(cat "$marker" 2>/dev/null)" = "$sum" ]; then return 0; fi
+  if [ -f "$starter_record" ]; then
+    [ "$(cat "$starter_record")" != "$sum" ] || return 0
+  elif [ -z "$(find "$starter" -prune -newer "$database" 2>/dev/null)" ] || cmp -s "$starter" "$database" ||
+       [ "$(cat "$work/.starter-reported" 2>/dev/null)" = "$sum" ]; then
+    record_starter
+    return 0
+  fi
   echo "harnex: kept $database; the newer starter database is $starter" >&2
-  echo "$sum" > "$marker"
+  record_starter
 }
 
 prepare_working_folder() {
@@ -54,21 +107,41 @@ prepare_working_folder() {
     [ -f "$file" ] || continue
     name=$(basename "$file")
     case "$name" in
-      database.dat) copy_starter_database; report_newer_starter ;;
+      database.dat) copy_starter_database; report_other_starter ;;
       *.nets|devices.txt) ;;
-      *) cmp -s "$file" "$work/$name" || cp "$file" "$work/$name" ;;
+      *) cmp -s "$file" "$work/$name" || install_file "$file" "$work/$name" ;;
     esac
   done
 }
 
-if [ $# -eq 0 ]; then needed=$program; else needed=$cli; fi
-if [ ! -f "$shipped/database.dat" ] || [ ! -x "$needed" ]; then
-  echo "harnex: the installation is incomplete ($shipped, $needed)" >&2
-  exit 1
+# need PROGRAM: ends the launcher when the installation lacks the program
+# or the shipped files.
+need() {
+  if [ ! -f "$starter" ] || [ ! -x "$1" ]; then
+    echo "harnex: the installation is incomplete ($shipped, $1)" >&2
+    exit 1
+  fi
+}
+
+if [ $# -eq 0 ]; then
+  need "$program"
+  prepare_working_folder
+  cd "$work"
+  exec "$program"
 fi
-prepare_working_folder
-if [ $# -gt 0 ]; then
-  exec "$cli" --home "$work" "$@"
-fi
-cd "$work"
-exec "$program"
+case $1 in
+  -h | --help)
+    usage
+    exit 0 ;;
+  --version)
+    need "$program"
+    exec "$program" --version ;;
+  -*)
+    echo "harnex: unknown option '$1'" >&2
+    usage | head -n 2 >&2
+    exit 2 ;;
+  *)
+    need "$cli"
+    prepare_working_folder
+    exec "$cli" --home "$work" "$@" ;;
+esac

@@ -19,7 +19,9 @@ struct subcommand {
 
 constexpr std::array subcommands{
     subcommand{"list", "list [--database FILE]", list_command},
-    subcommand{"cable", "cable [--database FILE] [--nets | --wireviz] FIRST SECOND", cable_command},
+    subcommand{"cable",
+               "cable [--database FILE] [--nets | --wireviz] [--de9 left|right|both] FIRST SECOND",
+               cable_command},
     subcommand{"export", "export [--database FILE]", export_command},
     subcommand{"import", "import [--database FILE] [--replace] [--uncoded] TEXTFILE",
                import_command},
@@ -53,6 +55,12 @@ std::optional<command_line> parse(const std::vector<std::string>& arguments, std
                 return std::nullopt;
             }
             (word == "--home" ? line.home : line.database) = arguments[++i];
+        } else if (word == "--de9") {
+            if (i + 1 == arguments.size()) {
+                err << "harnex-cli: --de9 needs left, right or both\n";
+                return std::nullopt;
+            }
+            line.de9 = arguments[++i];
         } else if (word == "--nets") {
             line.nets = true;
         } else if (word == "--wireviz") {

@@ -1,7 +1,8 @@
 // harnex-cli: the command-line companion for scripts.
 //
 //   harnex-cli [--home DIR] list [--database FILE]
-//   harnex-cli [--home DIR] cable [--database FILE] [--nets | --wireviz] FIRST SECOND
+//   harnex-cli [--home DIR] cable [--database FILE] [--nets | --wireviz]
+//                                 [--de9 left|right|both] FIRST SECOND
 //   harnex-cli [--home DIR] export [--database FILE]
 //   harnex-cli [--home DIR] import [--database FILE] [--replace] [--uncoded] TEXTFILE
 //   harnex-cli [--home DIR] delete [--database FILE] N

@@ -13,6 +13,7 @@ struct command_line {
     std::string database;
     bool nets = false;
     bool wireviz = false;
+    std::string de9;  // the sides given DE-9 numbers: left, right or both
     bool replace = false;
     bool uncoded = false;
     std::vector<std::string> words;

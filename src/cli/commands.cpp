@@ -13,11 +13,13 @@
 #include "cli/cli.h"
 #include "cli/script_text.h"
 #include "cli/wireviz.h"
+#include "domain/cable_page.h"
 #include "domain/cable_plan.h"
 #include "domain/device_list.h"
-#include "domain/hookup_drawing.h"
+#include "domain/pin_numbering.h"
 #include "domain/record.h"
 #include "domain/record_search.h"
+#include "platform/spooler.h"
 #include "storage/database.h"
 #include "util/result.h"
 #include "util/strings.h"
@@ -95,29 +97,17 @@ std::string key_of(int diagram) {
 
 bool cable_given(const cable_plan& plan) { return !plan.cable.nets.empty(); }
 
-// The reasons a script sees: why no cable, or the standard diagram's faults.
+// Why a pair cannot be cabled: the reasons no cable can be right, or the
+// tables' message when there are none.
 std::vector<std::string> reasons_of(const cable_plan& plan) {
+    if (cable_given(plan)) return {};
     if (!plan.obstacles.empty()) return plan.obstacles;
-    if (!cable_given(plan)) {
-        std::string joined;
-        for (const char* line : lookup_message(plan.lookup.outcome)) {
-            if (!joined.empty()) joined += ' ';
-            joined += line;
-        }
-        return {joined};
+    std::string joined;
+    for (const char* line : lookup_message(plan.lookup.outcome)) {
+        if (!joined.empty()) joined += ' ';
+        joined += line;
     }
-    return plan.standard_faults;
-}
-
-// What the design screen shows between its pins line and its closing lines.
-void write_screen_lines(const cable_plan& plan, std::ostream& out) {
-    if (cable_given(plan)) {
-        for (const std::string& line : draw_diagram(plan.cable))
-            out << (line.empty() ? "" : utf8(std::string(21, ' ') + line)) << '\n';
-        return;
-    }
-    for (const char* line : lookup_message(plan.lookup.outcome)) out << line << '\n';
-    for (const std::string& reason : plan.obstacles) out << reason << '\n';
+    return {joined};
 }
 
 void write_nets(const cable_plan& plan, std::size_t first, std::size_t second, std::ostream& out) {
@@ -136,7 +126,34 @@ void write_nets(const cable_plan& plan, std::size_t first, std::size_t second, s
     for (const net& wires : plan.cable.nets) out << ' ' << net_text(wires);
     if (!cable_given(plan)) out << " none";
     out << '\n';
+    for (const std::string& fault : plan.standard_faults) out << "fault " << fault << '\n';
     for (const std::string& reason : reasons_of(plan)) out << "reason " << reason << '\n';
+}
+
+// The sides that --de9 names, before the cable is known.
+std::optional<pin_numbering> de9_sides(const std::string& sides) {
+    if (sides.empty()) return pin_numbering{};
+    if (sides == "left") return pin_numbering{connector::de9, connector::db25};
+    if (sides == "right") return pin_numbering{connector::db25, connector::de9};
+    if (sides == "both") return pin_numbering{connector::de9, connector::de9};
+    return std::nullopt;
+}
+
+// Why a side given DE-9 numbers cannot have them: its first pin that the
+// DE-9 connector lacks. Empty when every side so numbered can.
+std::string de9_misfit(const cable_plan& plan, const pin_numbering& numbering,
+                       const device_record& left, const device_record& right) {
+    for (const char side : {'L', 'R'}) {
+        if (numbering.of(side) != connector::de9) continue;
+        const int pin = pin_without_de9(plan.cable.nets, side);
+        if (pin == 0) continue;
+        const device_record& record = side == 'L' ? left : right;
+        const std::string name = field(record.pins[pin - 1].abbreviation);
+        return std::string("--de9: pin ") + std::to_string(pin) +
+               (name.empty() ? "" : " (" + name + ")") + " of the " +
+               (side == 'L' ? "left" : "right") + " device has no DE-9 pin";
+    }
+    return "";
 }
 
 // A change that stored nothing fails with why, naming the file.
@@ -199,6 +216,12 @@ int export_command(const command_line& line, std::ostream& out, std::ostream& er
 int cable_command(const command_line& line, std::ostream& out, std::ostream& err) {
     if (line.words.size() != 3)
         return usage_error(line, "cable needs two devices, FIRST and SECOND", err);
+    const std::optional<pin_numbering> numbering = de9_sides(line.de9);
+    if (!numbering)
+        return usage_error(line, "--de9 takes left, right or both, not \"" + line.de9 + "\"", err);
+    if (line.nets && !line.de9.empty())
+        return usage_error(line, "--de9 and --nets exclude each other (--nets gives DB25 pins)",
+                           err);
     const std::optional<std::vector<device_record>> read = read_database(database_path(line), err);
     if (!read) return cli_usage_error;
     const std::vector<device_record>& records = *read;
@@ -207,6 +230,10 @@ int cable_command(const command_line& line, std::ostream& out, std::ostream& err
     const std::optional<std::size_t> second = find_device(records, line.words[2], err);
     if (!second) return cli_usage_error;
     const cable_plan plan = plan_cable(records[*first], records[*second]);
+    const device_record& left = records[plan.swapped ? *second : *first];
+    const device_record& right = records[plan.swapped ? *first : *second];
+    if (const std::string misfit = de9_misfit(plan, *numbering, left, right); !misfit.empty())
+        return usage_error(line, misfit, err);
     if (line.nets) {
         write_nets(plan, *first, *second, out);
     } else if (line.wireviz) {
@@ -214,10 +241,10 @@ int cable_command(const command_line& line, std::ostream& out, std::ostream& err
             for (const std::string& reason : reasons_of(plan)) err << "harnex-cli: " << reason << '\n';
             return cli_no_cable;
         }
-        write_wireviz(plan.cable, records[plan.swapped ? *second : *first],
-                      records[plan.swapped ? *first : *second], out);
+        write_wireviz(plan.cable.nets, cable_note_lines(plan, *numbering), *numbering, left, right,
+                      out);
     } else {
-        write_screen_lines(plan, out);
+        out << page_text(cable_page(plan, records[*first], records[*second], *numbering));
     }
     return cable_given(plan) ? cli_done : cli_no_cable;
 }

@@ -38,9 +38,9 @@ char bracket_at(std::size_t row, std::size_t pins, bool across, char first, char
     return between;
 }
 
-void draw_net(const net& wires, std::vector<std::string>& lines) {
+void draw_net(const net& wires, const pin_numbering& numbering, std::vector<std::string>& lines) {
     std::vector<int> left, right;
-    for (const pin_ref& p : wires) (p.side == 'L' ? left : right).push_back(p.pin);
+    for (const pin_ref& p : wires) (p.side == 'L' ? left : right).push_back(numbering.shown(p));
     const std::size_t rows = std::max(left.size(), right.size());
     const bool across = !left.empty() && !right.empty();
     for (std::size_t row = 0; row < rows; ++row) {
@@ -69,12 +69,25 @@ void draw_net(const net& wires, std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<std::string> draw_diagram(const wiring_diagram& diagram) {
+std::vector<std::string> draw_diagram(const std::vector<net>& nets, const pin_numbering& numbering,
+                                      const std::vector<std::string>& notes) {
     std::vector<std::string> lines;
-    for (const net& wires : diagram.nets) draw_net(wires, lines);
-    if (!diagram.notes.empty()) lines.emplace_back();
-    for (const std::string& note : diagram.notes) lines.push_back(note);
+    for (const net& wires : nets) draw_net(wires, numbering, lines);
+    if (!notes.empty()) lines.emplace_back();
+    lines.insert(lines.end(), notes.begin(), notes.end());
     return lines;
+}
+
+std::vector<std::string> draw_diagram(const wiring_diagram& diagram) {
+    return draw_diagram(diagram.nets, pin_numbering{}, diagram.notes);
+}
+
+std::string pins_line(const pin_numbering& numbering) {
+    // "pins" over each column of numbers, "DE-9 " before it on a DE-9 side.
+    std::string line = "               pins                               pins";
+    if (numbering.left == connector::de9) line.replace(10, 5, "DE-9 ");
+    if (numbering.right == connector::de9) line.replace(45, 5, "DE-9 ");
+    return line;
 }
 
 }  // namespace harnex

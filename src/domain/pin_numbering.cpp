@@ -16,11 +16,15 @@ int de9_pin(int db25_pin) {
     return found == db25_of_de9.end() ? 0 : static_cast<int>(found - db25_of_de9.begin()) + 1;
 }
 
-bool side_fits_de9(const std::vector<net>& nets, char side) {
+int pin_without_de9(const std::vector<net>& nets, char side) {
     for (const net& wires : nets)
         for (const pin_ref& pin : wires)
-            if (pin.side == side && de9_pin(pin.pin) == 0) return false;
-    return true;
+            if (pin.side == side && de9_pin(pin.pin) == 0) return pin.pin;
+    return 0;
+}
+
+bool side_fits_de9(const std::vector<net>& nets, char side) {
+    return pin_without_de9(nets, side) == 0;
 }
 
 int pin_numbering::shown(const pin_ref& pin) const {

@@ -14,6 +14,9 @@ enum class connector { db25, de9 };
 // The DE-9 pin of a DB25 pin, or 0 when the DE-9 connector has none.
 int de9_pin(int db25_pin);
 
+// The first pin of the side in the nets that has no DE-9 pin, or 0.
+int pin_without_de9(const std::vector<net>& nets, char side);
+
 // Whether every pin of the side ('L' or 'R') in the nets has a DE-9 pin.
 bool side_fits_de9(const std::vector<net>& nets, char side);
 

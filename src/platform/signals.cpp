@@ -49,6 +49,13 @@ sigset_t request_signal_set() {
     return set;
 }
 
+void ignore_file_size_signal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 requests_held::requests_held() {
     const sigset_t requests = request_signal_set();
     ::sigprocmask(SIG_BLOCK, &requests, &previous_mask_);

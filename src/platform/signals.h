@@ -25,6 +25,11 @@ sigset_t ending_signal_set();
 // SIGSYS, SIGABRT) and SIGXFSZ, which a write past a file-size limit raises.
 sigset_t request_signal_set();
 
+// Ignores the signal of a file-size limit from now on, so that a write
+// beyond the limit fails with EFBIG, which the caller reports, instead of
+// ending the program in the middle of a change.
+void ignore_file_size_signal();
+
 // While it lives, holds back the request signals, so that one that comes
 // meanwhile takes effect only when it goes, and ignores the signal of a
 // file size limit, so that a write beyond the limit fails instead of ending

@@ -9,6 +9,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "platform/glyphs.h"
 #include "platform/keys.h"
 #include "platform/terminal_type.h"
+#include "util/wrap.h"
 
 namespace harnex {
 namespace {
@@ -116,6 +118,36 @@ void add_restore_string(const char* capability) {
     }
 }
 
+// Writes all the bytes to the terminal, going on after a partial write, an
+// interruption or a full output queue; a terminal that is gone takes no
+// more (the next read of the keys finds it gone).
+void write_to_terminal(const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, bytes, length);
+        if (n > 0) {
+            bytes += n;
+            length -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd writable{STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&writable, 1, -1);
+        } else if (n == 0 || errno != EINTR) {
+            return;
+        }
+    }
+}
+
+// Puts a file in memory in the place of curses' descriptor, so that what
+// curses writes for a refresh, in however many writes, stays there until
+// it is sent to the terminal in one. Returns the descriptor, or -1 (curses
+// then goes on writing to the terminal) where no such file can be made.
+int take_output_into_memory(int curses_descriptor) {
+    int draft = ::memfd_create("harnex-screen", MFD_CLOEXEC);
+    if (draft < 0) return -1;
+    bool taken = ::dup3(draft, curses_descriptor, O_CLOEXEC) == curses_descriptor;
+    ::close(draft);
+    return taken ? curses_descriptor : -1;
+}
+
 // A terminal the program cannot run on: nothing of it was touched yet.
 [[noreturn]] void fail_start(const std::string& message) {
     throw fatal_exit{1, message, true};
@@ -142,7 +174,10 @@ public:
     int read_key() override { return next_key(-1); }
     int poll_key() override;
     int wait_key(int milliseconds) override { return next_key(std::max(milliseconds, 0)); }
-    void bell() override { beep(); }
+    void bell() override {
+        beep();
+        send_draft();
+    }
     std::uint16_t clock_seed() override;
     void shutdown() override;
 
@@ -164,6 +199,8 @@ private:
     void paint();
     void put_cell(int row, int column, cell value);
     void set_cursor_shown(bool shown);
+    void refresh();
+    void send_draft();
     cell_look look_for(int attribute);
     short pair_for(int foreground, int background);
 
@@ -185,6 +222,9 @@ private:
     bool notice_on_screen_ = false;
     int accepted_rows_ = 0;  // the too-small size the user chose to go on with
     int accepted_columns_ = 0;
+
+    int draft_ = -1;  // curses' output, in memory; -1: curses writes to the terminal
+    std::vector<char> outgoing_;
 
     std::array<cell_look, 256> looks_{};
     std::array<bool, 256> look_known_{};
@@ -209,7 +249,12 @@ void terminal_console::start() {
     // Before ncurses starts, so that it keeps its hands off these signals.
     install_signal_handlers();
 
-    if (newterm(nullptr, stdout, stdin) == nullptr) {
+    // curses writes to a descriptor of its own, which becomes the screen's
+    // draft in memory once curses has read what it needs from the terminal.
+    int curses_descriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    FILE* curses_output = curses_descriptor >= 0 ? ::fdopen(curses_descriptor, "w") : nullptr;
+    if (curses_output == nullptr) fail_start("Cannot set up the terminal.\n");
+    if (newterm(nullptr, curses_output, stdin) == nullptr) {
         const char* type = std::getenv("TERM");
         fail_start(std::string("The terminal type \"") + (type != nullptr ? type : "") +
                    "\" is not known.\n");
@@ -239,6 +284,17 @@ void terminal_console::start() {
                            }),
                            unicode_);
 
+    // curses flushes its output at every cursor move until it has once
+    // been left and resumed, a state meant for programs that use only its
+    // low-level calls: an update would be dozens of writes. Left here,
+    // before anything is drawn, it resumes at the first refresh and from
+    // then on writes once per refresh, or more when its buffer fills.
+    endwin();
+    draft_ = take_output_into_memory(curses_descriptor);
+    // Leaving gave the terminal its shell modes; curses cannot set modes
+    // on the draft, so the program sets its own.
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+
     add_restore_string("sgr0");
     add_restore_string("cnorm");
     add_restore_string("rmcup");
@@ -254,6 +310,10 @@ void terminal_console::shutdown() {
     active_ = false;
     terminal_taken = 0;
     endwin();
+    send_draft();
+    // curses sets the shell's modes on its own descriptor, which is the
+    // draft (when there is one): they are set here.
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
 }
 
 std::uint16_t terminal_console::clock_seed() {
@@ -365,20 +425,12 @@ void terminal_console::draw_notice() {
         "Make the window larger, or press Enter to go on with the " +
             size(std::min(COLS, screen_columns), std::min(LINES, screen_rows)) + " that fit.",
     };
-    int width = std::min(COLS, 50);
+    const std::size_t width = static_cast<std::size_t>(std::clamp(COLS, 1, 50));
     std::vector<std::string> lines;
     for (const std::string& paragraph : paragraphs) {
-        lines.emplace_back();
-        std::size_t start = 0;
-        while (start < paragraph.size()) {
-            std::size_t end = std::min(paragraph.find(' ', start), paragraph.size());
-            std::string word = paragraph.substr(start, end - start);
-            start = end + 1;
-            if (!lines.back().empty() && static_cast<int>(lines.back().size() + 1 + word.size()) > width)
-                lines.emplace_back();
-            if (!lines.back().empty()) lines.back() += ' ';
-            lines.back() += word;
-        }
+        const std::vector<std::string> wrapped = wrap_words(paragraph, width);
+        if (wrapped.empty()) lines.emplace_back();  // a blank line between paragraphs
+        lines.insert(lines.end(), wrapped.begin(), wrapped.end());
     }
     std::size_t widest = 0;
     for (const std::string& line : lines) widest = std::max(widest, line.size());
@@ -388,7 +440,7 @@ void terminal_console::draw_notice() {
     for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < LINES; ++i)
         mvwaddnstr(stdscr, top + static_cast<int>(i), left, lines[i].c_str(), COLS - left);
     set_cursor_shown(false);
-    wrefresh(stdscr);
+    refresh();
     notice_on_screen_ = true;
     stale_ = true;
 }
@@ -415,7 +467,7 @@ void terminal_console::paint() {
     bool cursor = cursor_visible_ && cursor_row_ < rows && cursor_column_ < columns;
     set_cursor_shown(cursor);
     if (cursor) wmove(stdscr, cursor_row_, cursor_column_);
-    wrefresh(stdscr);
+    refresh();
 }
 
 void terminal_console::put_cell(int row, int column, cell value) {
@@ -438,6 +490,24 @@ void terminal_console::set_cursor_shown(bool shown) {
     if (cursor_shown_ == static_cast<int>(shown)) return;
     curs_set(shown ? 1 : 0);
     cursor_shown_ = shown;
+}
+
+// Sends what curses has written into the draft since the last time, in
+// one write (a terminal may take it in parts: the rest follows).
+void terminal_console::send_draft() {
+    if (draft_ < 0) return;
+    off_t size = ::lseek(draft_, 0, SEEK_CUR);
+    if (size <= 0) return;
+    outgoing_.resize(static_cast<std::size_t>(size));
+    ssize_t got = ::pread(draft_, outgoing_.data(), outgoing_.size(), 0);
+    [[maybe_unused]] int emptied = ::ftruncate(draft_, 0);
+    ::lseek(draft_, 0, SEEK_SET);
+    if (got > 0) write_to_terminal(outgoing_.data(), static_cast<std::size_t>(got));
+}
+
+void terminal_console::refresh() {
+    wrefresh(stdscr);
+    send_draft();
 }
 
 // Attribute bits: foreground 0-2, intensity 3, background 4-6, blink 7.

@@ -1,148 +1,108 @@
-// The cable design screen: two picks, then the header, the pin columns and
-// the hookup diagram for the pair of pin configuration codes.
+// The cable design screen: two picks, then the cable the plan gives the
+// pair, in DB25 or DE-9 pin numbers, printed on request.
 #include "screens/cable.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "domain/cable_plan.h"
-#include "domain/hookup_drawing.h"
-#include "domain/hookup_tables.h"
-#include "screens/picker.h"
 #include "console/console.h"
 #include "console/windows.h"
+#include "domain/cable_page.h"
+#include "domain/cable_plan.h"
+#include "domain/pin_numbering.h"
+#include "platform/spooler.h"
+#include "screens/picker.h"
 #include "text/help.h"
-#include "text/sections.h"
-#include "util/strings.h"
 
 namespace harnex {
 namespace {
 
-constexpr int name_width = 35;
+// The numberings that 9 steps through: DB25 first, then a DE-9 left side,
+// a DE-9 right side and both, as far as each side's pins allow.
+std::vector<pin_numbering> offered_numberings(const cable_plan& plan) {
+    std::vector<pin_numbering> offered{pin_numbering{}};
+    if (plan.cable.nets.empty()) return offered;
+    const bool left = side_fits_de9(plan.cable.nets, 'L');
+    const bool right = side_fits_de9(plan.cable.nets, 'R');
+    if (left) offered.push_back({connector::de9, connector::db25});
+    if (right) offered.push_back({connector::db25, connector::de9});
+    if (left && right) offered.push_back({connector::de9, connector::de9});
+    return offered;
+}
 
-// The window that write_diagram_line writes into; the section reader hands
-// its handler nothing but the line.
-struct cable_state {
-    int diagram_window = main_window;
+// One line as its glyphs (records may hold any byte), then a line end; a
+// line of the full width ends at the screen's edge, which already moves the
+// cursor to the next row.
+void write_line(int window, const std::string& line) {
+    win_put_glyphs(window, line);
+    if (line.size() < static_cast<std::size_t>(screen_columns)) win_puts(window, "\r\n");
+}
+
+struct design_screen {
+    const device_record& first;
+    const device_record& second;
+    cable_plan plan;
+    std::vector<pin_numbering> numberings;
+    std::size_t numbering = 0;  // the one shown
+    std::string status;         // what the last print did, above the closing lines
+
+    const pin_numbering& shown() const { return numberings[numbering]; }
+
+    void draw(int window) const {
+        win_putc(window, 12);
+        for (const std::string& line : design_lines(plan, first, second, shown()))
+            write_line(window, line);
+        write_line(window, status);
+        win_puts(window, numberings.size() > 1
+                             ? "Press P to print this cable design, 9 for DE-9 pin numbers.\r\n"
+                             : "Press P to print this cable design.\r\n");
+        win_puts(
+            window,
+            "Press any other key to continue or press F1 for special notes on connections\r\n");
+        win_puts(window, "involving modems to computers or synchronous connections.");
+    }
+
+    void print() {
+        const result<std::string> printed =
+            print_text(page_text(cable_page(plan, first, second, shown())));
+        if (printed) {
+            status = "Sent to the printer.";
+            return;
+        }
+        // One row of the screen, the full stop included.
+        status = "Not printed: " + printed.error();
+        if (status.size() > static_cast<std::size_t>(screen_columns) - 2)
+            status.resize(static_cast<std::size_t>(screen_columns) - 2);
+        status += '.';
+    }
 };
 
-cable_state design;
-
-// What the header and the lookup need of a chosen device: its code and the
-// first 35 characters of its product name, each NUL-terminated.
-struct device_label {
-    char code[4];
-    char name[name_width + 1];
-};
-
-device_label label_of(const device_record& record) {
-    device_label label;
-    std::memcpy(label.code, record.pin_config, 3);
-    label.code[3] = '\0';
-    std::memcpy(label.name, record.product, name_width);
-    label.name[name_width] = '\0';
-    return label;
-}
-
-void write_lines(int window, std::initializer_list<const char*> lines) {
-    for (const char* line : lines) win_puts(window, line);
-}
-
-// A name trimmed and centred in its half: (35 - length) / 2 blanks before it.
-char* put_centred(char* out, const char* name) {
-    char trimmed[name_width + 1];
-    std::snprintf(trimmed, sizeof trimmed, "%s", name);
-    trim_blanks(trimmed);
-    std::size_t length = std::strlen(trimmed);
-    std::size_t before = (name_width - length) / 2;
-    std::memset(out, ' ', before);
-    std::memcpy(out + before, trimmed, length);
-    return out + before + length;
-}
-
-// The two names centred over their halves, then the line marking the pin
-// columns.
-void write_header(int window, const char* left_name, const char* right_name) {
-    char header[80];
-    char* end = put_centred(header, left_name);
-    std::memset(end, ' ', static_cast<std::size_t>(header + name_width - end));
-    end = put_centred(header + name_width, right_name);
-    std::memcpy(end, "\r\n", 3);
-    win_puts(window, header);
-    win_puts(window, "               pins                               pins\r\n\n");
-}
-
-void write_closing_lines(int window) {
-    write_lines(window, {"\r\nPress Shift-PrtSc for a printout of this cable design.\r\n",
-                         "Press any key to continue or press F1 for special notes on connections\r\n",
-                         "involving modems to computers or synchronous connections."});
-}
-
 }  // namespace
-
-void write_diagram_line(const char* line) {
-    win_printf(design.diagram_window, "                     %s", line);
-}
-
-namespace {
-
-// What stands on the screen when the tables give no diagram.
-void write_lookup_message(int window, lookup_outcome outcome) {
-    for (const char* line : lookup_message(outcome)) {
-        win_puts(window, line);
-        win_puts(window, "\r\n");
-    }
-}
-
-}  // namespace
-
-int show_hookup(const char* first_code, const char* second_code, const char* first_name,
-                const char* second_name, int window) {
-    design.diagram_window = window;
-    const hookup_lookup lookup = look_up_diagram(first_code, second_code);
-    if (lookup.outcome != lookup_outcome::diagram) {
-        write_lookup_message(window, lookup.outcome);
-        return 0;
-    }
-    char key[8];
-    std::snprintf(key, sizeof key, "G%02d", lookup.diagram);
-    write_header(window, lookup.swapped ? second_name : first_name,
-                 lookup.swapped ? first_name : second_name);
-    if (show_section("hookup.txt", key, write_diagram_line) == 1) {
-        write_closing_lines(window);
-        return 1;
-    }
-    win_puts(window, "The wiring data file is incomplete.  Please inform your\r\n");
-    win_printf(window, "dealer that hookup diagram %s is missing.\r\n", key);
-    return 0;
-}
 
 int show_cable_design(const device_record& first, const device_record& second, int window) {
-    const device_label one = label_of(first);
-    const device_label two = label_of(second);
-    const cable_plan plan = plan_cable(first, second);
-    if (plan.standard == standard_fit::right || (!plan.made && plan.obstacles.empty()))
-        return show_hookup(one.code, two.code, one.name, two.name, window);
-    if (!plan.made) {
-        write_lookup_message(window, plan.lookup.outcome);
-        for (const std::string& reason : plan.obstacles) {
-            win_puts(window, reason.c_str());
-            win_puts(window, "\r\n");
+    cable_plan plan = plan_cable(first, second);
+    std::vector<pin_numbering> numberings = offered_numberings(plan);
+    design_screen screen{first, second, std::move(plan), std::move(numberings), 0, ""};
+    screen.draw(window);
+    for (;;) {
+        const int key = con_read_key();
+        if (key == key_f1) {
+            show_help(design_help.number);
+        } else if (key == '9' && screen.numberings.size() == 1) {
+            con_bell();
+        } else if (key == '9') {
+            screen.numbering = (screen.numbering + 1) % screen.numberings.size();
+            screen.status.clear();
+            screen.draw(window);
+        } else if (key == 'P' || key == 'p') {
+            screen.print();
+            screen.draw(window);
+        } else {
+            return key;
         }
-        return 0;
     }
-    design.diagram_window = window;
-    write_header(window, plan.swapped ? two.name : one.name, plan.swapped ? one.name : two.name);
-    // A line of the full width ends at the screen's edge, which already
-    // moves the cursor to the next row.
-    for (const std::string& line : draw_diagram(plan.cable))
-        write_diagram_line((line.size() < diagram_width ? line + "\r\n" : line).c_str());
-    write_closing_lines(window);
-    return 1;
 }
-
-void cable_reset_state() { design = cable_state{}; }
 
 int design_cable() {
     win_putc(main_window, 12);
@@ -158,13 +118,7 @@ int design_cable() {
     if (picked == nullptr) return 0;
     const device_record second = *picked;
 
-    win_putc(main_window, 12);
-    show_cable_design(first, second, main_window);
-    for (;;) {
-        int key = con_read_key();
-        if (key != key_f1) return key;
-        show_help(design_help.number);
-    }
+    return show_cable_design(first, second, main_window);
 }
 
 }  // namespace harnex

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "domain/cable_plan.h"
 #include "domain/port_fixture.h"
 #include "support/test_support.h"
 
@@ -128,26 +131,142 @@ TEST_F(cli_test, list_prints_one_line_per_record_in_file_order) {
     EXPECT_EQ(run({"list"}).out, "");
 }
 
-TEST_F(cli_test, cable_prints_the_lines_of_the_design_screen) {
-    wiring_diagram made;
-    made.nets = nets_of("L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8");
-    made.notes = {"Made for these two devices: no standard diagram suits."};
-    std::string expected;
-    for (const std::string& line : draw_diagram(made))
-        expected += (line.empty() ? "" : std::string(21, ' ') + utf8_drawing(line)) + "\n";
+// The page the design screen prints: both devices, then the screen's lines
+// from the header down, in UTF-8.
+TEST_F(cli_test, cable_prints_the_page_of_the_design_screen) {
+    const std::string devices =
+        "Left:  Delta\n       PC DB25\n       Port: Port   Code: C13\n"
+        "Right: Echo\n       PC DB25\n       Port: Port   Code: C13\n\n";
+    const std::string header = std::string(14, ' ') + "PC DB25" + std::string(14 + 14, ' ') +
+                               "PC DB25\n" + std::string(15, ' ') + "pins" +
+                               std::string(31, ' ') + "pins\n\n";
+    // The made cable L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8.
+    const std::string indent(21, ' ');
+    auto wire = [](int length) {
+        std::string line;
+        for (int i = 0; i < length; ++i) line += "\u2500";
+        return line;
+    };
+    std::string drawing = indent + " 2 " + wire(25) + " 3\n" + indent + " 3 " + wire(25) +
+                          " 2\n" + indent + " 7 " + wire(25) + " 7\n" + indent + " 4 " +
+                          wire(25) + " 5\n" + indent + " 5 " + wire(25) + " 4\n" + indent +
+                          " 6 \u2500\u252C" + wire(23) + " 20\n" + indent + " 8 \u2500\u2518\n" +
+                          indent + "20 " + wire(23) + "\u252C\u2500 6\n" + indent +
+                          std::string(26, ' ') + "\u2514\u2500 8\n\n";
+    const std::vector<device_record> bench = bench_devices();
+    for (const std::string& note : cable_note_lines(plan_cable(bench[4], bench[5]), {}))
+        drawing += indent + utf8_drawing(note) + "\n";
     const result cabled = run({"cable", "5", "6"});
     EXPECT_EQ(cabled.status, 0);
-    EXPECT_EQ(cabled.out, expected);
+    EXPECT_EQ(cabled.out, devices + header + drawing);
     EXPECT_EQ(cabled.err, "");
 
     const result refused = run({"cable", "coupler", "waits"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out,
+              "Left:  Foxtrot\n       Coupler\n       Port: Port   Code: C12\n"
+              "Right: Golf\n       Waits for CTS\n       Port: Port   Code: C13\n\n"
               "There are not enough control signals present to allow the\n"
               "interface to function properly.  Please consult your vendor\n"
               "for advice.\n"
               "Nothing in either device can drive pin 20 (DTR) of the left device.\n"
               "Nothing in either device can drive pin 5 (CTS) of the right device.\n");
+}
+
+// A PC's 9-pin port, a modem without frame ground and a printer busy on
+// pin 11, which no DE-9 connector has.
+void write_de9_database() {
+    device_record modem = external_modem();
+    set_pin(modem, 1, "", ' ');
+    write_database({pc_9pin(), modem, printer_busy_on_11()});
+}
+
+// The lines of a page, and the drawing's lines among them: from the line
+// after the pins line's blank to the next blank line.
+std::vector<std::string> lines_of(const std::string& page) {
+    std::vector<std::string> lines;
+    std::istringstream in(page);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> drawing_of(const std::vector<std::string>& page) {
+    std::vector<std::string> drawing;
+    for (std::size_t i = 10; i < page.size() && !page[i].empty(); ++i) drawing.push_back(page[i]);
+    return drawing;
+}
+
+// A drawing line in DB25 numbers with the numbers of a side renumbered as
+// the 9-to-25 adapter wires it.
+std::string renumbered(std::string line, bool left, bool right) {
+    static const std::map<int, int> adapter = {{8, 1}, {3, 2}, {2, 3},  {20, 4}, {7, 5},
+                                               {6, 6}, {4, 7}, {5, 8}, {22, 9}};
+    const std::size_t last = line.rfind(' ') + 1;
+    if (right && line.find_first_not_of("0123456789", last) == std::string::npos)
+        line.replace(last, std::string::npos,
+                     std::to_string(adapter.at(std::stoi(line.substr(last)))));
+    if (left && line[22] != ' ') {
+        char number[4];
+        std::snprintf(number, sizeof number, "%2d", adapter.at(std::stoi(line.substr(21, 2))));
+        line.replace(21, 2, number);
+    }
+    return line;
+}
+
+TEST_F(cli_test, de9_numbers_the_sides_named) {
+    write_de9_database();
+    const struct {
+        const char* sides;
+        std::string pins;
+        bool left, right;
+    } cases[] = {
+        {"left", std::string(10, ' ') + "DE-9 pins" + std::string(31, ' ') + "pins", true, false},
+        {"right", std::string(15, ' ') + "pins" + std::string(26, ' ') + "DE-9 pins", false, true},
+        {"both", std::string(10, ' ') + "DE-9 pins" + std::string(26, ' ') + "DE-9 pins", true,
+         true},
+    };
+    const result db25 = run({"cable", "1", "2"});
+    ASSERT_EQ(db25.status, 0);
+    const std::vector<std::string> db25_page = lines_of(db25.out);
+    ASSERT_GE(db25_page.size(), 11u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sides);
+        const result shown = run({"cable", "--de9", c.sides, "1", "2"});
+        EXPECT_EQ(shown.status, 0);
+        EXPECT_EQ(shown.err, "");
+        const std::vector<std::string> page = lines_of(shown.out);
+        ASSERT_GE(page.size(), 11u);
+        EXPECT_EQ(std::vector<std::string>(page.begin(), page.begin() + 8),
+                  std::vector<std::string>(db25_page.begin(), db25_page.begin() + 8));
+        EXPECT_EQ(page[8], c.pins);
+        std::vector<std::string> expected;
+        for (const std::string& line : drawing_of(db25_page))
+            expected.push_back(renumbered(line, c.left, c.right));
+        EXPECT_EQ(drawing_of(page), expected);
+    }
+
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+    } refused[] = {
+        {{"cable", "--de9", "right", "1", "3"},
+         "harnex-cli: --de9: pin 11 (PB) of the right device has no DE-9 pin"},
+        {{"cable", "--de9", "both", "3", "1"},
+         "harnex-cli: --de9: pin 11 (PB) of the right device has no DE-9 pin"},
+        {{"cable", "--de9", "up", "1", "2"},
+         "harnex-cli: --de9 takes left, right or both, not \"up\""},
+        {{"cable", "1", "2", "--de9"}, "harnex-cli: --de9 needs left, right or both"},
+        {{"cable", "--nets", "--de9", "left", "1", "2"},
+         "harnex-cli: --de9 and --nets exclude each other (--nets gives DB25 pins)"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.error);
+        const result failed = run(c.arguments);
+        EXPECT_EQ(failed.status, 2);
+        EXPECT_EQ(failed.out, "");
+        EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.error);
+    }
+    EXPECT_EQ(run({"cable", "--de9", "left", "1", "3"}).status, 0);
 }
 
 TEST_F(cli_test, nets_prints_the_plan_for_scripts) {
@@ -187,17 +306,20 @@ TEST_F(cli_test, nets_prints_the_plan_for_scripts) {
     EXPECT_EQ(run({"cable", "--nets", "1", "3"}).out,
               "devices 1 3\ntable G07\nstandard right\ncable L2-R3 L3-R2 L7-R7 L4-R5 L5-L6-L8-R4\n");
 
-    // A standard diagram wrong for the records: the made cable, and each
-    // fault of the diagram as a reason, the grounds first.
+    // A standard diagram wrong for the records: the made cable, then each
+    // fault of the diagram, the grounds first, and no reasons.
     const result wrong = run({"cable", "--nets", "odd", "3"});
     EXPECT_EQ(wrong.status, 0);
     EXPECT_EQ(wrong.out.substr(0, wrong.out.find("\ncable ") + 1),
               "devices 9 3\ntable G07\nstandard wrong\n");
     const std::string made_line = "cable L2-R3 L3-R2 L5-R7 L7-R5\n";
     EXPECT_EQ(wrong.out.find("\n" + made_line), wrong.out.find("\ncable "));
-    EXPECT_NE(wrong.out.find(made_line + "reason The signal grounds, pin 5 (SG) of the left device "
+    EXPECT_NE(wrong.out.find(made_line + "fault The signal grounds, pin 5 (SG) of the left device "
                                          "and pin 7 (SG) of the right device, are not joined.\n"),
               std::string::npos);
+    std::istringstream lines(wrong.out.substr(wrong.out.find(made_line) + made_line.size()));
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.starts_with("fault ")) << line;
 }
 
 TEST_F(cli_test, wireviz_prints_a_harness_with_loops_for_jumpers) {
@@ -250,6 +372,45 @@ TEST_F(cli_test, wireviz_prints_a_harness_with_loops_for_jumpers) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("drive pin 20 (DTR) of the left device."), std::string::npos);
+}
+
+// The list of pins that a connections line of a harness gives a device.
+std::vector<int> connection_pins(const std::string& harness, const std::string& device) {
+    const std::string start = "    - \"" + device + "\": [";
+    const std::size_t at = harness.find(start);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + start.size();
+    std::istringstream list(harness.substr(from, harness.find(']', from) - from));
+    std::vector<int> pins;
+    for (std::string pin; std::getline(list, pin, ',');) pins.push_back(std::stoi(pin));
+    return pins;
+}
+
+TEST_F(cli_test, wireviz_with_de9_gives_that_side_a_de9_connector) {
+    write_de9_database();
+    const result harness = run({"cable", "--wireviz", "--de9", "left", "1", "2"});
+    EXPECT_EQ(harness.status, 0);
+    EXPECT_EQ(harness.err, "");
+    EXPECT_NE(harness.out.find("  \"PC 9-pin\":\n"
+                               "    type: DE9\n"
+                               "    subtype: \"Port\"\n"
+                               "    pins: [1, 2, 3, 4, 5, 6, 7, 8, 9]\n"
+                               "    pinlabels: [\"DCD\", \"RD\", \"TD\", \"DTR\", \"SG\", \"DSR\", "
+                               "\"RTS\", \"CTS\", \"RI\"]\n"),
+              std::string::npos)
+        << harness.out;
+    EXPECT_NE(harness.out.find("  \"External modem\":\n    type: DB25\n"), std::string::npos);
+
+    // Each wire keeps its pins, the left one in its DE-9 number.
+    const std::map<int, int> adapter = {{8, 1}, {3, 2}, {2, 3},  {20, 4}, {7, 5},
+                                        {6, 6}, {4, 7}, {5, 8}, {22, 9}};
+    const std::string db25 = run({"cable", "--wireviz", "1", "2"}).out;
+    std::vector<int> expected;
+    for (const int pin : connection_pins(db25, "PC 9-pin")) expected.push_back(adapter.at(pin));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(connection_pins(harness.out, "PC 9-pin"), expected);
+    EXPECT_EQ(connection_pins(harness.out, "External modem"),
+              connection_pins(db25, "External modem"));
 }
 
 TEST_F(cli_test, bad_arguments_and_databases_end_with_status_2) {

@@ -141,6 +141,44 @@ TEST(hookup_drawing_test, draws_wires_and_jumpers_on_their_side) {
     EXPECT_EQ(lines, expected);
 }
 
+// On a DE-9 side the same drawing carries the DE-9 numbers; the other side
+// keeps its DB25 numbers, and the pins line marks the DE-9 side.
+TEST(hookup_drawing_test, a_de9_side_shows_its_de9_numbers) {
+    const std::vector<net> nets = {{{'L', 2}, {'R', 3}},
+                                   {{'L', 20}, {'R', 6}, {'R', 8}},
+                                   {{'L', 4}, {'L', 5}},
+                                   {{'L', 7}, {'R', 7}}};
+    std::vector<std::string> lines;
+    for (const std::string& line :
+         draw_diagram(nets, pin_numbering{connector::de9, connector::db25}, {"Note."}))
+        lines.push_back(plain(line));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         " 3 ------------------------- 3",
+                         " 4 -----------------------+- 6",
+                         "                          +- 8",
+                         " 7 -+",
+                         " 8 -+",
+                         " 5 ------------------------- 7",
+                         "",
+                         "Note.",
+                     }));
+
+    const struct {
+        pin_numbering numbering;
+        std::string line;
+    } cases[] = {
+        {{connector::db25, connector::db25},
+         std::string(15, ' ') + "pins" + std::string(31, ' ') + "pins"},
+        {{connector::de9, connector::db25},
+         std::string(10, ' ') + "DE-9 pins" + std::string(31, ' ') + "pins"},
+        {{connector::db25, connector::de9},
+         std::string(15, ' ') + "pins" + std::string(26, ' ') + "DE-9 pins"},
+        {{connector::de9, connector::de9},
+         std::string(10, ' ') + "DE-9 pins" + std::string(26, ' ') + "DE-9 pins"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pins_line(c.numbering), c.line);
+}
+
 // The right pin numbers stand under the right "pins" label (screen column 50,
 // 21 columns after the start of a diagram line).
 TEST(hookup_drawing_test, right_pins_line_up_under_their_label) {

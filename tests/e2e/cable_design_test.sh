@@ -1,7 +1,8 @@
 #!/bin/bash
 # Cable design in a real terminal: two devices whose standard diagram does
-# not suit their records get a cable made for them, marked as such; and
-# harnex-cli's exit statuses against the shipped database.
+# not suit their records get a cable made for them, marked as such; P
+# prints the page harnex-cli prints, 9 gives DE-9 numbers; and harnex-cli's
+# exit statuses against the shipped database.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 harnex=$E2E_BUILD/harnex
@@ -19,7 +20,13 @@ e2e_copy_data "$work"
         2:TD:F 3:RD:T 4:RTS:F 5:CTS:T 7:SG:N
 } > "$work/database.dat"
 
-e2e_start -d "$work" -- "$harnex"
+# A stand-in spooler first on the PATH: nothing is printed for real.
+spool=$E2E_TMP/spool
+mkdir -p "$spool"
+printf '#!/bin/sh\ncat > "%s"\n' "$E2E_TMP/printed.txt" > "$spool/lp"
+chmod +x "$spool/lp"
+
+e2e_start -d "$work" -- env PATH="$spool:$PATH" "$harnex"
 e2e_to_main_menu
 
 e2e_type 3
@@ -47,9 +54,32 @@ row=$((row - 1))
     'The signal ground of the left device is pin 5.')" ] ||
     e2e_fail "ground note: '$(e2e_row $((row + 4)))'"
 [ -z "$(e2e_row $((row + 5)) | tr -d ' ')" ] || e2e_fail "no blank row after the notes"
-[ "$(e2e_row $((row + 6)))" = "Press Shift-PrtSc for a printout of this cable design." ] ||
-    e2e_fail "closing line: '$(e2e_row $((row + 6)))'"
+# The closing lines, below a blank row that tells what P did.
+closing=$(e2e_capture | grep -nxF -- "Press P to print this cable design, 9 for DE-9 pin numbers." |
+    cut -d: -f1)
+[ -n "$closing" ] || e2e_fail "no closing line offering P and 9"
+closing=$((closing - 1))
+[ -z "$(e2e_row $((closing - 1)) | tr -d ' ')" ] || e2e_fail "no blank row above the closing lines"
+[ "$(e2e_row $((closing + 1)))" = \
+    "Press any other key to continue or press F1 for special notes on connections" ] ||
+    e2e_fail "closing line: '$(e2e_row $((closing + 1)))'"
 e2e_expect "$(printf '%22s' '')2 ─────────────────────────"
+
+e2e_type p
+e2e_wait_for "Sent to the printer."
+[ "$(e2e_row $((closing - 1)))" = "Sent to the printer." ] ||
+    e2e_fail "no print report above the closing lines"
+"$cli" --database "$work/database.dat" cable "Odd ground" "Journal" > "$E2E_TMP/page.txt"
+cmp -s "$E2E_TMP/printed.txt" "$E2E_TMP/page.txt" ||
+    e2e_fail "the printed page is not harnex-cli's: $(diff "$E2E_TMP/printed.txt" "$E2E_TMP/page.txt")"
+head -1 "$E2E_TMP/printed.txt" | grep -qxF "Left:  Able Computers" || e2e_fail "page without its devices"
+
+# The PC's pins all have DE-9 numbers, the printer's 4 and 5 too: left first.
+e2e_type 9
+e2e_wait_for "DE-9 pins"
+[ "$(e2e_row 1)" = "$(printf '%10sDE-9 pins%31spins' '' '')" ] || e2e_fail "pins line: '$(e2e_row 1)'"
+e2e_expect "$(printf '%22s' '')3 ─────────────────────────"
+e2e_expect_not "Sent to the printer."
 e2e_send Space
 e2e_wait_for "Main Menu"
 e2e_send Escape
@@ -72,6 +102,10 @@ expect_status 0 list
 expect_status 0 cable PC-compatible dial-up
 grep -qF "Made for these two devices" "$E2E_TMP/cli.out" ||
     grep -qF "2 ─────────────────────────" "$E2E_TMP/cli.out" || e2e_fail "cable: no drawing"
+head -1 "$E2E_TMP/cli.out" | grep -q '^Left:  ' || e2e_fail "cable: the page names no device"
+expect_status 0 cable --de9 both "PC DE-9" dial-up
+grep -qF "DE-9 pins" "$E2E_TMP/cli.out" || e2e_fail "cable --de9: no DE-9 numbers"
+expect_status 2 cable --de9 left --nets "PC DE-9" dial-up
 expect_status 0 cable --nets PC-compatible dial-up
 grep -q '^cable L' "$E2E_TMP/cli.out" || e2e_fail "cable --nets: no cable line"
 expect_status 0 cable --wireviz PC-compatible dial-up

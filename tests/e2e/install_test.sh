@@ -4,8 +4,9 @@
 # from any folder, prepares the working folder on first use, never writes
 # over the database.dat a user has there (not when installing again, not
 # when the starter database changes, also through ./run.sh), says once that
-# a newer starter database is there, and hands arguments to the
-# command-line companion.
+# the starter database is another than the one it copied, and hands
+# arguments to the command-line companion; ./run.sh asks the build each
+# time and runs the companion in the folder it was started from.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 e2e_need_built harnex
@@ -75,42 +76,55 @@ message=$("$prefix/bin/harnex" list 2>&1) && e2e_fail "harnex list ran without t
 [ "$message" = "harnex: the installation is incomplete ($prefix/share/harnex-shipped, $prefix/libexec/harnex/harnex-cli)" ] ||
     e2e_fail "message: $message"
 
-# A newer starter database (a later version installed) is reported once,
-# on the launcher's standard error, and not copied.
+# A starter database other than the one the user's was copied from (a later
+# version installed) is reported once, on the launcher's standard error,
+# and not copied; the same starter again, however new its file, is not.
 notice="harnex: kept $work/database.dat; the newer starter database is $prefix/share/harnex-shipped/database.dat"
-newer_starter() {
+other_starter() {
     cat "$shipped/database.dat" "$shipped/database.dat" > "$E2E_TMP/starter" &&
-        mv "$E2E_TMP/starter" "$shipped/database.dat" && touch -d "+1 minute" "$shipped/database.dat" ||
-        e2e_fail "cannot change the starter database"
+        mv "$E2E_TMP/starter" "$shipped/database.dat" || e2e_fail "cannot change the starter database"
 }
 # launcher_says: what the launcher writes on standard error before the
 # program (its standard output discarded).
 # shellcheck disable=SC2069
 launcher_says() { HARNEX_PROGRAM=/bin/true "$prefix/bin/harnex" 2>&1 >/dev/null; }
-newer_starter
-[ "$(launcher_says)" = "$notice" ] || e2e_fail "no notice of the newer starter database: $(launcher_says)"
+touch -d "+1 minute" "$shipped/database.dat"
+[ -z "$(launcher_says)" ] || e2e_fail "the notice came for the starter database already copied"
+[ "$(cat "$work/.database.dat.starter")" = "$(cksum < "$shipped/database.dat")" ] ||
+    e2e_fail "the starter database's checksum was not recorded"
+other_starter
+touch -d "-1 day" "$shipped/database.dat"
+[ "$(launcher_says)" = "$notice" ] || e2e_fail "no notice of another starter database: $(launcher_says)"
 [ -z "$(launcher_says)" ] || e2e_fail "the notice came twice"
-[ "$(md5sum < "$work/database.dat")" = "$entered" ] || e2e_fail "the newer starter replaced database.dat"
-newer_starter
-[ "$(launcher_says)" = "$notice" ] || e2e_fail "a second newer starter database was not reported"
-# A changed starter database older than the user's, or a newer one with
-# the same records, is not reported.
+[ "$(md5sum < "$work/database.dat")" = "$entered" ] || e2e_fail "the other starter replaced database.dat"
+other_starter
+[ "$(launcher_says)" = "$notice" ] || e2e_fail "a second other starter database was not reported"
 cp "$work/database.dat" "$E2E_TMP/user.dat"
-newer_starter
-touch -d "+2 minutes" "$work/database.dat"
-[ -z "$(launcher_says)" ] || e2e_fail "the notice came for an older starter database"
+
+# A working folder from before the checksum was recorded: a starter newer
+# than the user's database and not the same is reported once, the same
+# one is not.
+rm "$work/.database.dat.starter"
 cp "$shipped/database.dat" "$work/database.dat" && touch -d "+3 minutes" "$shipped/database.dat"
 [ -z "$(launcher_says)" ] || e2e_fail "the notice came for the same database"
+rm "$work/.database.dat.starter"
+cp "$E2E_TMP/user.dat" "$work/database.dat" && touch -d "+4 minutes" "$shipped/database.dat"
+[ "$(launcher_says)" = "$notice" ] || e2e_fail "no notice for a folder without a record: $(launcher_says)"
+[ -z "$(launcher_says)" ] || e2e_fail "the notice came twice for a folder without a record"
 
 # ./run.sh, in a copy of the repository whose starter database then changes
 # as a git pull would change it: the user's devices stay, the notice comes
-# once. The copy reuses the program built from these sources, marked as
-# newer than them so that ./run.sh does not build it again.
+# once. The copy has the program built from these sources; cmake is a
+# stand-in that records how it was called, which shows that ./run.sh asks
+# the build every time (the build decides what changed).
 repository=$E2E_TMP/repository
-mkdir -p "$repository/build"
+mkdir -p "$repository/build" "$E2E_TMP/stand-ins"
 cp -a "$E2E_SOURCE"/{run.sh,CMakeLists.txt,src,tools,data} "$repository"/ || e2e_fail "cannot copy the repository"
 cp "$E2E_BUILD/harnex" "$repository/build/" || e2e_fail "cannot copy the program"
-touch -d "+1 minute" "$repository/build/harnex"
+cmake_record=$E2E_TMP/cmake.record
+printf '#!/bin/sh\necho "$*" >> "%s"\n' "$cmake_record" > "$E2E_TMP/stand-ins/cmake"
+chmod +x "$E2E_TMP/stand-ins/cmake"
+export PATH=$E2E_TMP/stand-ins:$PATH
 export XDG_DATA_HOME=$E2E_TMP/run-home
 run_work=$XDG_DATA_HOME/harnex
 e2e_start -d / -- "$repository/run.sh"
@@ -135,3 +149,18 @@ for run in first second; do
     esac
     [ "$(md5sum < "$run_work/database.dat")" = "$before" ] || e2e_fail "./run.sh replaced database.dat"
 done
+builds=$(grep -cxF -- "--build $repository/build -j$(nproc) --target harnex" "$cmake_record")
+[ "$builds" = 3 ] || e2e_fail "./run.sh ran the build $builds times in 3 runs: $(cat "$cmake_record")"
+
+# ./run.sh SUBCOMMAND runs the companion in the folder it was started from,
+# so that a file name given there is found (a stand-in records the call).
+printf '#!/bin/sh\n{ pwd; for argument in "$@"; do echo "[$argument]"; done; } > "$CLI_RECORD"\n' \
+    > "$repository/build/harnex-cli"
+chmod +x "$repository/build/harnex-cli"
+mkdir -p "$E2E_TMP/elsewhere"
+(cd "$E2E_TMP/elsewhere" && "$repository/run.sh" import "my devices.txt") 2> "$E2E_TMP/stderr" ||
+    e2e_fail "./run.sh import failed: $(cat "$E2E_TMP/stderr")"
+[ "$(cat "$CLI_RECORD")" = "$E2E_TMP/elsewhere"$'\n'"[--home]"$'\n'"[$run_work]"$'\n'"[import]"$'\n'"[my devices.txt]" ] ||
+    e2e_fail "./run.sh called the companion as: $(cat "$CLI_RECORD")"
+grep -qxF -- "--build $repository/build -j$(nproc) --target harnex-cli" "$cmake_record" ||
+    e2e_fail "./run.sh did not build the companion: $(cat "$cmake_record")"

@@ -52,5 +52,17 @@ TEST(signals_test, the_list_is_every_catchable_signal_whose_default_ends_the_pro
     }
 }
 
+TEST(signals_test, a_file_size_signal_is_ignored_once_asked) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        ignore_file_size_signal();
+        ::raise(SIGXFSZ);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 }  // namespace
 }  // namespace harnex

@@ -1,15 +1,20 @@
-// The design screen for two records: the standard diagram where it suits
-// them, a cable made for them where it does not, the reasons where no cable
-// can serve them.
+// The design screen for two records: the cable of the plan in DB25 or DE-9
+// numbers, the reasons where no cable can serve them, and the page that P
+// prints.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "screens/cable.h"
-#include "domain/port_fixture.h"
+#include "cli/cli.h"
 #include "console/windows.h"
+#include "domain/cable_page.h"
+#include "domain/port_fixture.h"
+#include "screens/cable.h"
+#include "support/stand_in_spooler.h"
 #include "support/test_support.h"
 
 namespace harnex {
@@ -18,11 +23,13 @@ namespace {
 using namespace harnex::testing;
 
 const std::string indent(21, ' ');
-const std::string pins_line = std::string(15, ' ') + "pins" + std::string(31, ' ') + "pins";
+const std::string db25_pins = std::string(15, ' ') + "pins" + std::string(31, ' ') + "pins";
 const std::vector<std::string> closing = {
-    "", "Press Shift-PrtSc for a printout of this cable design.",
-    "Press any key to continue or press F1 for special notes on connections",
+    "Press P to print this cable design, 9 for DE-9 pin numbers.",
+    "Press any other key to continue or press F1 for special notes on connections",
     "involving modems to computers or synchronous connections."};
+const std::vector<std::string> closing_without_de9 = {"Press P to print this cable design.",
+                                                      closing[1], closing[2]};
 
 std::vector<std::string> screen_lines() {
     std::vector<std::string> lines;
@@ -31,95 +38,70 @@ std::vector<std::string> screen_lines() {
     return lines;
 }
 
-// The rows a made cable takes: its drawing behind 21 blanks, a blank row,
-// the marker and the other notes, then the closing lines.
-std::vector<std::string> made_cable_rows(const std::string& header, const char* nets,
-                                         const std::string& marker,
-                                         const std::vector<std::string>& notes = {}) {
-    wiring_diagram cable;
-    cable.nets = nets_of(nets);
-    cable.notes = notes;
-    cable.notes.insert(cable.notes.begin(), marker);
-    std::vector<std::string> rows = {header, pins_line, ""};
-    for (const std::string& line : draw_diagram(cable))
-        rows.push_back(line.empty() ? "" : indent + line);
-    rows.insert(rows.end(), closing.begin(), closing.end());
+// The screen the design's lines give, with the row above the closing lines.
+std::vector<std::string> rows_of(const std::vector<std::string>& design, const std::string& status,
+                                 const std::vector<std::string>& closing_lines) {
+    std::vector<std::string> rows;
+    for (const std::string& line : design)
+        rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    rows.push_back(status);
+    rows.insert(rows.end(), closing_lines.begin(), closing_lines.end());
     return rows;
+}
+
+// A modem whose every pin has a DE-9 pin: no frame ground.
+device_record modem_9pin() {
+    device_record modem = external_modem();
+    set_pin(modem, 1, "", ' ');
+    return modem;
 }
 
 class cable_design_test : public console_test {
 protected:
-    void SetUp() override {
-        console_test::SetUp();
-        copy_data_file("hookup.txt");
-        copy_data_file("hookup.x");
-    }
-
-    int design(const device_record& first, const device_record& second) {
+    // The screen after the keys; the screen waits for more when they end.
+    void design(const device_record& first, const device_record& second,
+                std::initializer_list<int> keys = {}) {
         win_init();
-        return show_cable_design(first, second, main_window);
+        console.push_keys(keys);
+        EXPECT_THROW(show_cable_design(first, second, main_window), keys_exhausted);
     }
 };
 
-TEST_F(cable_design_test, a_standard_diagram_that_suits_is_shown_as_before) {
-    // G07 serves a PC with a printer busy on RTS as its record says.
-    const device_record pc = pc_db25(), printer = printer_busy_on_4();
-    for (const bool printer_first : {false, true}) {
-        SCOPED_TRACE(printer_first ? "printer first" : "PC first");
-        const device_record& first = printer_first ? printer : pc;
-        const device_record& second = printer_first ? pc : printer;
-        win_init();
-        ASSERT_EQ(show_hookup(std::string(first.pin_config, 3).c_str(),
-                              std::string(second.pin_config, 3).c_str(),
-                              std::string(first.product, 35).c_str(),
-                              std::string(second.product, 35).c_str(), main_window),
-                  1);
-        const std::string standard = screen_text();
-        EXPECT_NE(standard.find(indent), std::string::npos);  // a drawing, not a message
-        EXPECT_EQ(design(first, second), 1);
-        EXPECT_EQ(screen_text(), standard);
-        EXPECT_EQ(screen_text().find("Made for"), std::string::npos);
+TEST_F(cable_design_test, the_cable_of_the_plan_under_the_header) {
+    // G07 serves a PC with a printer busy on RTS; the same modem without
+    // DCD gets a made cable.
+    device_record no_dcd = external_modem();
+    set_pin(no_dcd, 8, "", ' ');
+    const struct {
+        device_record first, second;
+        std::string header, marker;
+    } cases[] = {
+        {pc_db25(), printer_busy_on_4(),
+         std::string(14, ' ') + "PC DB25" + std::string(14 + 9, ' ') + "Printer busy on 4", ""},
+        {printer_busy_on_4(), pc_db25(),
+         std::string(14, ' ') + "PC DB25" + std::string(14 + 9, ' ') + "Printer busy on 4", ""},
+        {pc_db25(), no_dcd,
+         std::string(14, ' ') + "PC DB25" + std::string(14 + 10, ' ') + "External modem",
+         "Made for these two devices: diagram G12 does not suit them."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        const cable_plan plan = plan_cable(c.first, c.second);
+        ASSERT_FALSE(plan.cable.nets.empty());
+        design(c.first, c.second);
+        const std::vector<std::string> rows = screen_lines();
+        EXPECT_EQ(rows, rows_of(design_lines(plan, c.first, c.second, {}), "", closing));
+        EXPECT_EQ(rows[0], c.header);
+        EXPECT_EQ(rows[1], db25_pins);
+        EXPECT_EQ(rows[2], "");
+        EXPECT_EQ(rows[3].substr(0, 21), indent);
+        const auto marker = std::find(rows.begin(), rows.end(), indent + c.marker);
+        EXPECT_EQ(marker != rows.end(), !c.marker.empty());
+        if (c.marker.empty()) {
+            EXPECT_EQ(plan.standard, standard_fit::right);
+        }
+        EXPECT_EQ(win_cursor_col(main_window), static_cast<int>(closing.back().size()));
     }
-}
-
-TEST_F(cable_design_test, a_pair_the_standard_diagram_does_not_suit_gets_a_made_cable) {
-    // G12 is the straight modem cable, but this modem has no DCD: the PC's
-    // DCD input would be left open, so the made cable drives it from the
-    // modem's CTS.
-    device_record modem = external_modem();
-    set_pin(modem, 8, "", ' ');
-    EXPECT_EQ(design(pc_db25(), modem), 1);
-    const std::string header =
-        std::string(14, ' ') + "PC DB25" + std::string(14 + 10, ' ') + "External modem";
-    EXPECT_EQ(screen_lines(),
-              made_cable_rows(header, "L2-R2 L3-R3 L7-R7 L4-R4 L5-L8-R5 L6-R6 L20-R20 L22-R22",
-                              "Made for these two devices: diagram G12 does not suit them."));
-    EXPECT_EQ(win_cursor_col(main_window), static_cast<int>(closing.back().size()));
-}
-
-TEST_F(cable_design_test, codes_without_a_standard_diagram_still_get_a_made_cable) {
-    // Chosen first, a printer stored without a code, known by its busy
-    // line, still goes on the right.
-    device_record uncoded_printer = printer_busy_on_20();
-    set_field(uncoded_printer.pin_config, "   ");
-    EXPECT_EQ(design(uncoded_printer, pc_db25()), 1);
-    const std::string header =
-        std::string(14, ' ') + "PC DB25" + std::string(14 + 8, ' ') + "Printer busy on 20";
-    EXPECT_EQ(screen_lines(),
-              made_cable_rows(header, "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R6",
-                              "Made for these two devices: no standard diagram suits.",
-                              {"The busy line 20 (DTR) of the right device paces the other."}));
-
-    // Two computers whose table entry is 0.
-    device_record one = pc_db25(), two = pc_db25();
-    set_field(one.pin_config, "C13");
-    set_field(two.pin_config, "C13");
-    set_field(two.product, "Second PC");
-    EXPECT_EQ(design(one, two), 1);
-    const std::vector<std::string> rows = screen_lines();
-    EXPECT_NE(std::find(rows.begin(), rows.end(),
-                        indent + "Made for these two devices: no standard diagram suits."),
-              rows.end());
 }
 
 TEST_F(cable_design_test, a_pair_no_cable_can_serve_gets_the_message_and_the_reasons) {
@@ -128,29 +110,140 @@ TEST_F(cable_design_test, a_pair_no_cable_can_serve_gets_the_message_and_the_rea
         {{1, "PG", 'N'}, {2, "TD", 'T'}, {3, "RD", 'F'}, {7, "SG", 'N'}, {20, "DTR", 'T'}});
     const device_record waits_for_cts = port_record(
         "Waits for CTS", "C13", {{2, "TD", 'F'}, {3, "RD", 'T'}, {5, "CTS", 'T'}, {7, "SG", 'N'}});
-    EXPECT_EQ(design(coupler, waits_for_cts), 0);
+    design(coupler, waits_for_cts);
     EXPECT_EQ(screen_lines(),
-              (std::vector<std::string>{
-                  "There are not enough control signals present to allow the",
-                  "interface to function properly.  Please consult your vendor", "for advice.",
-                  "Nothing in either device can drive pin 20 (DTR) of the left device.",
-                  "Nothing in either device can drive pin 5 (CTS) of the right device."}));
+              rows_of({"There are not enough control signals present to allow the",
+                       "interface to function properly.  Please consult your vendor", "for advice.",
+                       "Nothing in either device can drive pin 20 (DTR) of the left device.",
+                       "Nothing in either device can drive pin 5 (CTS) of the right device."},
+                      "", closing_without_de9));
 
-    // The tables give a diagram, but the computer has no ground to join.
-    const device_record no_ground = port_record(
-        "No ground", "C01", {{2, "TD", 'F'}, {3, "RD", 'T'}, {7, "DTR", 'F'}});
-    EXPECT_EQ(design(printer_busy_on_20(), no_ground), 0);
+    // Two printers: the tables' message alone; 9 has nothing to number.
+    design(xon_printer(), printer_busy_on_20(), {'9', '9'});
+    EXPECT_EQ(console.bells(), 2);
     EXPECT_EQ(screen_lines(),
-              (std::vector<std::string>{
-                  "There are not enough control signals present to allow the",
-                  "interface to function properly.  Please consult your vendor", "for advice.",
-                  "The left device has no signal ground."}));
+              rows_of({"We are sorry but that configuration cannot be cabled", "together."}, "",
+                      closing_without_de9));
+}
 
-    // Two printers: the tables' message alone.
-    EXPECT_EQ(design(xon_printer(), printer_busy_on_20()), 0);
-    EXPECT_EQ(screen_lines(),
-              (std::vector<std::string>{"We are sorry but that configuration cannot be cabled",
-                                        "together."}));
+// The pin numbers of the drawing's two columns, row by row (0 where a row
+// has none).
+std::vector<std::pair<int, int>> drawn_numbers() {
+    std::vector<std::pair<int, int>> numbers;
+    for (int row = 3; row < 25 && !screen_line(row).empty(); ++row) {
+        const std::string line = screen_row(row);
+        numbers.emplace_back(std::atoi(line.substr(21, 2).c_str()),
+                             std::atoi(line.substr(50).c_str()));
+    }
+    return numbers;
+}
+
+TEST_F(cable_design_test, nine_steps_through_the_de9_numberings_the_cable_allows) {
+    const std::map<int, int> adapter = {{8, 1}, {3, 2}, {2, 3}, {20, 4}, {7, 5},
+                                        {6, 6}, {4, 7}, {5, 8}, {22, 9}, {0, 0}};
+    const std::string left_de9 = std::string(10, ' ') + "DE-9 pins" + std::string(31, ' ') + "pins";
+    const std::string right_de9 =
+        std::string(15, ' ') + "pins" + std::string(26, ' ') + "DE-9 pins";
+    const std::string both_de9 =
+        std::string(10, ' ') + "DE-9 pins" + std::string(26, ' ') + "DE-9 pins";
+
+    design(pc_9pin(), modem_9pin());
+    const std::vector<std::pair<int, int>> db25 = drawn_numbers();
+    ASSERT_FALSE(db25.empty());
+    const struct {
+        std::initializer_list<int> keys;
+        std::string pins;
+        bool left, right;
+    } cases[] = {
+        {{'9'}, left_de9, true, false},
+        {{'9', '9'}, right_de9, false, true},
+        {{'9', '9', '9'}, both_de9, true, true},
+        {{'9', '9', '9', '9'}, db25_pins, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pins);
+        design(pc_9pin(), modem_9pin(), c.keys);
+        EXPECT_EQ(screen_line(1), c.pins);
+        const std::vector<std::pair<int, int>> shown = drawn_numbers();
+        ASSERT_EQ(shown.size(), db25.size());
+        for (std::size_t row = 0; row < shown.size(); ++row) {
+            EXPECT_EQ(shown[row].first, c.left ? adapter.at(db25[row].first) : db25[row].first);
+            EXPECT_EQ(shown[row].second, c.right ? adapter.at(db25[row].second) : db25[row].second);
+        }
+        EXPECT_EQ(screen_lines().back(), closing.back());
+    }
+    EXPECT_EQ(console.bells(), 0);
+
+    // A printer's busy line on 11 keeps its side in DB25: 9 gives the left
+    // side alone, then DB25 again.
+    design(pc_9pin(), printer_busy_on_11(), {'9'});
+    EXPECT_EQ(screen_line(1), left_de9);
+    design(pc_9pin(), printer_busy_on_11(), {'9', '9'});
+    EXPECT_EQ(screen_line(1), db25_pins);
+    EXPECT_EQ(console.bells(), 0);
+}
+
+TEST_F(cable_design_test, p_prints_the_page_that_the_command_line_prints) {
+    const stand_in_spooler spoolers;
+    spoolers.install_printer("lp", folder / "printed.txt");
+    write_database({pc_9pin(), modem_9pin()});
+
+    design(pc_9pin(), modem_9pin(), {'9', 'p'});
+    const std::vector<std::string> rows = screen_lines();
+    ASSERT_EQ(rows.size(), screen_lines().size());
+    EXPECT_EQ(
+        std::vector<std::string>(rows.end() - 4, rows.end()),
+        (std::vector<std::string>{"Sent to the printer.", closing[0], closing[1], closing[2]}));
+    const std::string printed = read_file(folder / "printed.txt");
+    EXPECT_EQ(printed.substr(0, printed.find("\n\n") + 2),
+              "Left:  Bench\n       PC 9-pin\n       Port: Port   Code: C01\n"
+              "Right: Bench\n       External modem\n       Port: Port   Code: C14\n\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(run_cli({"cable", "--de9", "left", "1", "2"}, out, err), 0) << err.str();
+    EXPECT_EQ(printed, out.str());
+
+    // The next 9 shows the next numbering, and the line above the closing
+    // lines is empty again.
+    design(pc_9pin(), modem_9pin(), {'9', 'P', '9'});
+    EXPECT_EQ(screen_line(1), std::string(15, ' ') + "pins" + std::string(26, ' ') + "DE-9 pins");
+    EXPECT_EQ(screen_lines().end()[-4], "");
+}
+
+TEST_F(cable_design_test, a_page_not_printed_says_why) {
+    const stand_in_spooler spoolers;
+    const struct {
+        std::string script;  // empty: no spooler at all
+        std::string status;
+    } cases[] = {
+        {"", "Not printed: neither lp nor lpr is installed."},
+        {"echo 'lp: Error - No default destination.' >&2\nexit 1",
+         "Not printed: lp: Error - No default destination."},
+        {"\"$CAT\" >/dev/null\necho '' >&2\nexit 4", "Not printed: lp ended with status 4."},
+        // Cut to fit one row.
+        {"\"$CAT\" >/dev/null\necho 'lp: " + std::string(70, 'm') + "' >&2\nexit 1",
+         "Not printed: lp: " + std::string(61, 'm') + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        if (!c.script.empty()) spoolers.install("lp", c.script);
+        design(xon_printer(), pc_9pin(), {'P'});
+        const std::vector<std::string> rows = screen_lines();
+        EXPECT_EQ(rows.end()[-4], c.status);
+        EXPECT_EQ(rows.end()[-3], closing[0]);
+        EXPECT_EQ(rows.back(), closing.back());
+    }
+}
+
+TEST_F(cable_design_test, f1_shows_the_help_and_other_keys_end_the_screen) {
+    write_file("design.hlp", "design help\r\n");
+    for (const int key : {int{'x'}, int{key_enter}, int{key_esc}, int{'8'}, int{key_f10}}) {
+        SCOPED_TRACE(key);
+        win_init();
+        console.push_keys({key_f1, ' ', key});
+        EXPECT_EQ(show_cable_design(pc_9pin(), modem_9pin(), main_window), key);
+        EXPECT_EQ(console.keys_left(), 0u);
+        EXPECT_EQ(screen_lines().back(), closing.back());
+    }
 }
 
 }  // namespace

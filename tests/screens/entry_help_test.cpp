@@ -172,7 +172,7 @@ TEST_F(entry_help_test, paper_copy_goes_to_the_spooler) {
 
     std::string open_files = read_file(fds);
     EXPECT_NE(open_files.find(" 1 -> /dev/null"), std::string::npos) << open_files;
-    EXPECT_NE(open_files.find(" 2 -> /dev/null"), std::string::npos) << open_files;
+    EXPECT_NE(open_files.find(" 2 -> pipe:"), std::string::npos) << open_files;  // its messages
     EXPECT_EQ(open_files.find("marker"), std::string::npos) << open_files;
 }
 

@@ -4,7 +4,6 @@
 
 #include "console/console.h"
 #include "console/windows.h"
-#include "screens/cable.h"
 #include "screens/editor.h"
 #include "screens/form.h"
 #include "shell/blurbs.h"
@@ -19,7 +18,7 @@ namespace {
 // gains state adds its reset here.
 constexpr std::array module_resets = {
     con_reset_state, win_reset_state,  help_reset_state,  editor_reset_state,
-    cable_reset_state, form_reset_state, menu_reset_state, blurbs_reset_state, db_reset,
+    form_reset_state, menu_reset_state, blurbs_reset_state, db_reset,
 };
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "domain/cable_page.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "domain/hookup_drawing.h"
+
+namespace harnex {
+namespace {
+
+constexpr std::size_t name_width = 35;
+
+// A fixed-width field as the screen shows it: cut at a NUL, without its
+// trailing blanks.
+template <std::size_t width>
+std::string shown_field(const char (&bytes)[width], std::size_t limit = width) {
+    std::string text(bytes, strnlen(bytes, std::min(width, limit)));
+    return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+// The product name cut at 35 characters, trimmed and centred in a half of
+// (35 - length) / 2 blanks before it.
+std::string centred(const device_record& record) {
+    std::string name = shown_field(record.product, name_width);
+    const std::size_t start = name.find_first_not_of(' ');
+    name.erase(0, start == std::string::npos ? name.size() : start);
+    return std::string((name_width - name.size()) / 2, ' ') + name;
+}
+
+std::string header_line(const device_record& left, const device_record& right) {
+    std::string line = centred(left);
+    line.resize(name_width, ' ');
+    return line + centred(right);
+}
+
+std::vector<std::string> device_lines(const char* label, const device_record& record) {
+    const std::string code = shown_field(record.pin_config);
+    const std::string indent(7, ' ');
+    return {label + shown_field(record.company), indent + shown_field(record.product),
+            indent + "Port: " + shown_field(record.port) +
+                "   Code: " + (code.find_first_not_of(' ') == std::string::npos ? "none" : code)};
+}
+
+}  // namespace
+
+std::vector<std::string> design_lines(const cable_plan& plan, const device_record& first,
+                                      const device_record& second, const pin_numbering& numbering) {
+    std::vector<std::string> lines;
+    if (plan.cable.nets.empty()) {
+        for (const char* line : lookup_message(plan.lookup.outcome)) lines.emplace_back(line);
+        lines.insert(lines.end(), plan.obstacles.begin(), plan.obstacles.end());
+        return lines;
+    }
+    const device_record& left = plan.swapped ? second : first;
+    const device_record& right = plan.swapped ? first : second;
+    lines = {header_line(left, right), pins_line(numbering), ""};
+    for (const std::string& line :
+         draw_diagram(plan.cable.nets, numbering, cable_note_lines(plan, numbering)))
+        lines.push_back(line.empty() ? line : std::string(drawing_indent, ' ') + line);
+    return lines;
+}
+
+std::vector<std::string> cable_page(const cable_plan& plan, const device_record& first,
+                                    const device_record& second, const pin_numbering& numbering) {
+    std::vector<std::string> page = device_lines("Left:  ", plan.swapped ? second : first);
+    for (std::string& line : device_lines("Right: ", plan.swapped ? first : second))
+        page.push_back(std::move(line));
+    page.emplace_back();
+    for (std::string& line : design_lines(plan, first, second, numbering))
+        page.push_back(std::move(line));
+    return page;
+}
+
+}  // namespace harnex

@@ -1,0 +1,34 @@
+// The text of a cable design: the lines the design screen shows from its
+// header down, and the printed page, which names the two devices above
+// them. The design screen and harnex-cli both show these lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "domain/cable_plan.h"
+#include "domain/pin_numbering.h"
+#include "domain/record.h"
+
+namespace harnex {
+
+// Columns of the screen before each line of a drawing.
+inline constexpr std::size_t drawing_indent = 21;
+
+// The design's lines in the records' code page, each without its line end,
+// for the records in the order they were chosen. With a cable: the header
+// (each product name, cut at 35 characters and trimmed, centred over its
+// half of the screen), the pins line, a blank line, then the drawing and
+// its note lines behind 21 blanks. Without one: the tables' message, then
+// why no cable can be right.
+std::vector<std::string> design_lines(const cable_plan& plan, const device_record& first,
+                                      const device_record& second, const pin_numbering& numbering);
+
+// The printed page: for the left and then the right device, "Left:  " or
+// "Right: " and its company, then its product and "Port: PORT   Code: CODE"
+// ("none" for a device without a code) behind 7 blanks; a blank line; then
+// the design's lines.
+std::vector<std::string> cable_page(const cable_plan& plan, const device_record& first,
+                                    const device_record& second, const pin_numbering& numbering);
+
+}  // namespace harnex

@@ -1,0 +1,113 @@
+#include "domain/cable_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "domain/port_fixture.h"
+
+namespace harnex {
+namespace {
+
+using namespace harnex::testing;
+
+const std::string indent(21, ' ');
+std::string wire(std::size_t length) { return std::string(length, '\xC4'); }
+
+device_record named(device_record record, std::string_view company) {
+    set_field(record.company, company);
+    return record;
+}
+
+// A plan as plan_cable would give it for a printer chosen before a PC:
+// the PC on the left, a wire and a wire to two pins.
+cable_plan printer_first_plan() {
+    cable_plan plan;
+    plan.lookup = {lookup_outcome::diagram, 7, true};
+    plan.swapped = true;
+    plan.standard = standard_fit::right;
+    plan.cable.number = 7;
+    plan.cable.nets = nets_of("L2-R3 L20-R6-R8");
+    plan.cable.notes = {"A note."};
+    return plan;
+}
+
+std::vector<std::string> indented(const std::vector<std::string>& notes) {
+    std::vector<std::string> lines;
+    for (const std::string& note : notes) lines.push_back(indent + note);
+    return lines;
+}
+
+TEST(cable_page_test, the_design_lines_name_the_left_device_first_in_the_numbers_shown) {
+    const cable_plan plan = printer_first_plan();
+    const device_record printer = named(printer_busy_on_20(), "Gamma Printers");
+    const device_record pc = named(pc_9pin(), "Alpha");
+    const struct {
+        pin_numbering numbering;
+        std::string pins, first_wire, second_wire;
+    } cases[] = {
+        {{},
+         std::string(15, ' ') + "pins" + std::string(31, ' ') + "pins",
+         indent + " 2 " + wire(25) + " 3",
+         indent + "20 " + wire(23) + "\xC2\xC4 6"},
+        {{connector::de9, connector::db25},
+         std::string(10, ' ') + "DE-9 pins" + std::string(31, ' ') + "pins",
+         indent + " 3 " + wire(25) + " 3",
+         indent + " 4 " + wire(23) + "\xC2\xC4 6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pins);
+        std::vector<std::string> expected = {
+            std::string(13, ' ') + "PC 9-pin" + std::string(14 + 8, ' ') + "Printer busy on 20",
+            c.pins,
+            "",
+            c.first_wire,
+            c.second_wire,
+            indent + std::string(26, ' ') + "\xC0\xC4 8",
+            "",
+        };
+        for (const std::string& note : indented(cable_note_lines(plan, c.numbering)))
+            expected.push_back(note);
+        EXPECT_EQ(design_lines(plan, printer, pc, c.numbering), expected);
+    }
+}
+
+TEST(cable_page_test, the_page_names_both_devices_above_the_design) {
+    const cable_plan plan = printer_first_plan();
+    device_record printer = named(printer_busy_on_20(), "Gamma Printers");
+    set_field(printer.product, std::string(40, 'p') + " and more");
+    set_field(printer.pin_config, "   ");
+    const device_record pc = named(pc_9pin(), "Alpha");
+    std::vector<std::string> expected = {
+        "Left:  Alpha",
+        "       PC 9-pin",
+        "       Port: Port   Code: C01",
+        "Right: Gamma Printers",
+        "       " + std::string(40, 'p') + " and more",
+        "       Port: Port   Code: none",
+        "",
+    };
+    const std::vector<std::string> design = design_lines(plan, printer, pc, {});
+    expected.insert(expected.end(), design.begin(), design.end());
+    EXPECT_EQ(cable_page(plan, printer, pc, {}), expected);
+    // The header takes 35 characters of the name.
+    EXPECT_EQ(design.front(),
+              std::string(13, ' ') + "PC 9-pin" + std::string(14, ' ') + std::string(35, 'p'));
+}
+
+TEST(cable_page_test, without_a_cable_the_message_and_the_reasons) {
+    cable_plan plan;
+    plan.lookup.outcome = lookup_outcome::two_peripherals;
+    plan.obstacles = {"First reason.", "Second reason."};
+    const device_record one = named(xon_printer(), "One"), two = named(printer_busy_on_4(), "Two");
+    EXPECT_EQ(cable_page(plan, one, two, {}),
+              (std::vector<std::string>{"Left:  One", "       XON/XOFF printer",
+                                        "       Port: Port   Code: P06", "Right: Two",
+                                        "       Printer busy on 4", "       Port: Port   Code: P12",
+                                        "", "We are sorry but that configuration cannot be cabled",
+                                        "together.", "First reason.", "Second reason."}));
+}
+
+}  // namespace
+}  // namespace harnex

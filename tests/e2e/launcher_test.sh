@@ -1,0 +1,99 @@
+#!/bin/bash
+# The launcher and the full-screen program on the command line: launchers
+# started together on a new working folder all succeed and leave it
+# complete; the user's database.dat is made as any new file of theirs (0666
+# less the umask); -h, --help and --version are answered on standard output
+# with status 0, other options refused with status 2 and the usage on
+# standard error; a subcommand's options go to the command-line companion.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+harnex=$E2E_BUILD/harnex
+e2e_need_built harnex
+launcher=$E2E_SOURCE/tools/launcher.sh
+shipped=$E2E_TMP/shipped
+e2e_copy_data "$shipped"
+export HARNEX_DATA=$shipped HARNEX_PROGRAM=/bin/true HARNEX_CLI=/bin/true
+
+# folder_complete WORK: every shipped file is in WORK as shipped, the
+# starter's checksum recorded, and nothing half done left behind.
+folder_complete() {
+    local file
+    for file in "$shipped"/*; do
+        cmp -s "$file" "$1/$(basename "$file")" || e2e_fail "$1: $(basename "$file") is not as shipped"
+    done
+    [ "$(cat "$1/.database.dat.starter")" = "$(cksum < "$shipped/database.dat")" ] ||
+        e2e_fail "$1: the starter's checksum is not recorded"
+    # The shipped files and the record, nothing else.
+    [ "$(find "$1" -mindepth 1 | wc -l)" = $(($(find "$shipped" -type f | wc -l) + 1)) ] ||
+        e2e_fail "$1: left behind: $(find "$1" -name '.*' ! -name .database.dat.starter)"
+}
+
+# Eight launchers at once on a new working folder, again and again.
+rounds=${LAUNCHER_ROUNDS:-10}
+for ((round = 1; round <= rounds; round++)); do
+    home=$E2E_TMP/together/$round
+    pids=()
+    for ((i = 0; i < 8; i++)); do
+        XDG_DATA_HOME=$home "$launcher" 2> "$E2E_TMP/launcher.$i" &
+        pids+=($!)
+    done
+    for i in "${!pids[@]}"; do
+        wait "${pids[$i]}" || e2e_fail "round $round: a launcher failed: $(cat "$E2E_TMP/launcher.$i")"
+        [ ! -s "$E2E_TMP/launcher.$i" ] || e2e_fail "round $round: $(cat "$E2E_TMP/launcher.$i")"
+    done
+    folder_complete "$home/harnex"
+done
+
+# The new database.dat under each umask; the texts as shipped.
+for mask in 022 002 077; do
+    home=$E2E_TMP/umask-$mask
+    (umask "$mask" && XDG_DATA_HOME=$home "$launcher") || e2e_fail "the launcher failed under umask $mask"
+    mode=$(stat -c %a "$home/harnex/database.dat")
+    [ "$mode" = "$(printf '%o' $((0666 & ~0$mask)))" ] ||
+        e2e_fail "under umask $mask database.dat has mode $mode"
+done
+
+# Options: the program's and the launcher's, each with its status and the
+# stream its text goes to. "harnex 1.03" is the version in CMakeLists.txt.
+export HARNEX_PROGRAM=$harnex XDG_DATA_HOME=$E2E_TMP/options
+usage_line="usage: harnex [-h | --help | --version]"
+launcher_usage="usage: harnex [SUBCOMMAND [ARGUMENT...]]"
+while IFS='|' read -r command arguments status stream first_line; do
+    read -r -a words <<< "$arguments"
+    case $command in
+        program) run=("$harnex") ;;
+        launcher) run=("$launcher") ;;
+    esac
+    "${run[@]}" "${words[@]}" > "$E2E_TMP/out" 2> "$E2E_TMP/err" < /dev/null
+    got=$?
+    [ "$got" = "$status" ] || e2e_fail "$command $arguments: status $got, expected $status"
+    other=err
+    [ "$stream" = out ] || other=out
+    case $first_line in
+        PROGRAM-USAGE) first_line=$usage_line ;;
+        LAUNCHER-USAGE) first_line=$launcher_usage ;;
+    esac
+    [ "$(head -n 1 "$E2E_TMP/$stream")" = "$first_line" ] ||
+        e2e_fail "$command $arguments: $stream begins: $(head -n 1 "$E2E_TMP/$stream")"
+    [ ! -s "$E2E_TMP/$other" ] || e2e_fail "$command $arguments: std$other has: $(cat "$E2E_TMP/$other")"
+done <<'EOF'
+program|-h|0|out|PROGRAM-USAGE
+program|--help|0|out|PROGRAM-USAGE
+program|--version|0|out|harnex 1.03
+program|--verbose|2|err|harnex: unknown argument '--verbose'
+program|list|2|err|harnex: unknown argument 'list'
+program|--help extra|2|err|harnex: unknown argument 'extra'
+launcher|-h|0|out|LAUNCHER-USAGE
+launcher|--help|0|out|LAUNCHER-USAGE
+launcher|--version|0|out|harnex 1.03
+launcher|--verbose|2|err|harnex: unknown option '--verbose'
+EOF
+"$harnex" -x 2>&1 | sed -n 2p | grep -qxF "$usage_line" || e2e_fail "the refusal has no usage line"
+[ ! -e "$XDG_DATA_HOME/harnex" ] || e2e_fail "an option made the working folder"
+
+# A subcommand's --help goes to the companion, which a stand-in records.
+printf '#!/bin/sh\nfor argument in "$@"; do echo "[$argument]"; done\n' > "$E2E_TMP/cli"
+chmod +x "$E2E_TMP/cli"
+called=$(HARNEX_CLI=$E2E_TMP/cli "$launcher" import --help) || e2e_fail "harnex import --help failed"
+[ "$called" = "[--home]"$'\n'"[$XDG_DATA_HOME/harnex]"$'\n'"[import]"$'\n'"[--help]" ] ||
+    e2e_fail "the companion was called as: $called"
