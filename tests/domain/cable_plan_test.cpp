@@ -24,9 +24,10 @@ std::string name_of(const device_record& record) {
     return name.erase(name.find_last_not_of(' ') + 1);
 }
 
+// The drawing with all its notes, in the numbers shown, within its room.
 void expect_fits(const cable_plan& plan, const pin_numbering& numbering) {
-    wiring_diagram shown{plan.cable.number, plan.cable.nets, cable_note_lines(plan, numbering)};
-    const lines drawn = draw_diagram(shown);
+    const lines drawn =
+        draw_diagram(plan.cable.nets, numbering, cable_note_lines(plan, numbering));
     EXPECT_LE(drawn.size(), diagram_height) << cable_text(plan.cable.nets);
     for (const std::string& line : drawn) EXPECT_LE(line.size(), diagram_width) << line;
 }
