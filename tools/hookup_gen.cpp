@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "domain/hookup_drawing.h"
+#include "domain/hookup_tables.h"
 #include "tooling/files.h"
 #include "tooling/hookup_text.h"
 #include "tooling/index_builder.h"
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
         bool fits = lines.size() <= harnex::diagram_height;
         for (const std::string& line : lines) fits = fits && line.size() <= harnex::diagram_width;
         if (!fits) {
-            std::fprintf(stderr, "hookup_gen: G%02d does not fit the screen\n", diagram.number);
+            std::cerr << "hookup_gen: " << harnex::diagram_key(diagram.number)
+                      << " does not fit the screen\n";
             return 1;
         }
     }

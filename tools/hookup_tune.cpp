@@ -5,11 +5,13 @@
 // Each diagram serves the pairs of codes that the tables send to it. Its
 // wiring is chosen, in this order of importance: the textbook cable where the
 // diagram serves a textbook pair of starter devices; the most ordered pairs of
-// starter devices that the pin-by-pin check finds right; the fewest table
-// entries that the code-level check finds wrong for every device (errors),
-// then for some (warnings); the fewest wires. The candidates are today's
-// wiring and the cables made for each starter pair it serves, each improved
-// by moving, adding and removing single pins while that helps. The notes are
+// starter devices that the pin-by-pin check finds right, each judged on the
+// diagram as it is shown to the pair (without the wires to pins the two
+// devices do not use); the fewest table entries that the code-level check
+// finds wrong for every device (errors), then for some (warnings); the fewest
+// wires. The candidates are today's wiring and the cables made for each
+// starter pair it serves, each improved by moving, adding and removing single
+// pins, and adding single wires, while that helps. The notes are
 // written anew: which code pairs XON/XOFF must pace, and where a C16
 // device's ground is.
 #include <algorithm>
@@ -43,8 +45,8 @@ const std::pair<const char*, const char*> textbook_pairs[] = {
 };
 
 struct starter_pair {
-    const device_record* left;
-    const device_record* right;
+    device_pins left;
+    device_pins right;
     bool textbook;
 };
 
@@ -70,7 +72,9 @@ public:
     score rate(const std::vector<net>& nets) const {
         score s;
         for (const starter_pair& pair : pairs_) {
-            const bool right = cable_faults(*pair.left, *pair.right, nets).empty();
+            const bool right =
+                cable_faults(pair.left, pair.right, shown_nets(pair.left, pair.right, nets))
+                    .empty();
             s.right += right;
             s.textbook += right && pair.textbook;
         }
@@ -100,15 +104,15 @@ public:
             if (seen.insert(text).second) candidates.emplace_back(rate(nets), nets);
         };
         for (const starter_pair& pair : pairs_)
-            if (pair.textbook) return make_cable(*pair.left, *pair.right).nets;
+            if (pair.textbook) return make_cable(pair.left, pair.right);
         consider(current);
-        for (const starter_pair& pair : pairs_) consider(make_cable(*pair.left, *pair.right).nets);
+        for (const starter_pair& pair : pairs_) consider(make_cable(pair.left, pair.right));
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const auto& a, const auto& b) { return b.first < a.first; });
         // The best few, improved pin by pin.
         std::vector<net> best = candidates.front().second;
         score best_score = candidates.front().first;
-        for (std::size_t i = 0; i < std::min<std::size_t>(candidates.size(), 3); ++i) {
+        for (std::size_t i = 0; i < std::min<std::size_t>(candidates.size(), 12); ++i) {
             std::vector<net> improved = improve(candidates[i].second);
             const score s = rate(improved);
             if (best_score < s) {
@@ -179,6 +183,15 @@ private:
                 next.push_back(added);
             }
         }
+        // Two unused control pins, one on each side, as a new wire.
+        constexpr int control_pins[] = {4, 5, 6, 8, 11, 19, 20, 25};
+        for (const int left : control_pins)
+            for (const int right : control_pins)
+                if (!used.count({'L', left}) && !used.count({'R', right})) {
+                    std::vector<net> joined = nets;
+                    joined.push_back({{'L', left}, {'R', right}});
+                    next.push_back(joined);
+                }
         return next;
     }
 
@@ -218,10 +231,16 @@ std::vector<std::string> notes_for(const std::vector<table_entry>& entries,
     return notes;
 }
 
+// A net's pins as a technician reads them down the drawing: the left pins,
+// then the right, each side in pin order.
+void in_drawing_order(net& wires) {
+    std::sort(wires.begin(), wires.end(), [](const pin_ref& a, const pin_ref& b) {
+        return a.side != b.side ? a.side == 'L' : a.pin < b.pin;
+    });
+}
+
 std::string nets_line(int number, const std::vector<net>& nets) {
-    char key[8];
-    std::snprintf(key, sizeof key, "G%02d", number);
-    std::string line = key;
+    std::string line = diagram_key(number);
     for (const net& wires : nets) line += ' ' + net_text(wires);
     return line;
 }
@@ -260,7 +279,7 @@ int main(int argc, char** argv) {
             bool textbook = false;
             for (const auto& [l, r] : textbook_pairs)
                 textbook = textbook || (product_of(left) == l && product_of(right) == r);
-            pairs[plan.lookup.diagram].push_back({&left, &right, textbook});
+            pairs[plan.lookup.diagram].push_back({plan.left, plan.right, textbook});
         }
     std::map<int, std::vector<table_entry>> entries;
     for (const table_entry& entry : table_entries()) entries[entry.diagram].push_back(entry);
@@ -271,6 +290,7 @@ int main(int argc, char** argv) {
         diagram_tuner tuner(pairs[diagram.number], entries[diagram.number]);
         tuner.reserve_note_rows(1 + notes_for(entries[diagram.number], diagram.nets).size() + 1);
         diagram.nets = tuner.tune(diagram.nets);
+        for (net& wires : diagram.nets) in_drawing_order(wires);
         diagram.notes = notes_for(entries[diagram.number], diagram.nets);
         const score s = tuner.rate(diagram.nets);
         served += static_cast<int>(pairs[diagram.number].size());
@@ -285,14 +305,13 @@ int main(int argc, char** argv) {
             for (const rule_break& b : check.breaks) rules.insert(rule_name(b.rule));
             std::string names;
             for (const std::string& rule : rules) names += (names.empty() ? "" : ",") + rule;
-            char key[8];
-            std::snprintf(key, sizeof key, "G%02d", diagram.number);
+            const std::string key = diagram_key(diagram.number);
             exceptions += entry.left + ' ' + entry.right + ' ' + key + ' ' +
                           (check.level == verdict::error ? "error" : "warning") + ' ' + names +
                           " -- ";
             const std::size_t shared = entries[diagram.number].size() - 1;
-            exceptions += shared == 0 ? std::string("the only entry of ") + key
-                                      : "shares " + std::string(key) + " with " +
+            exceptions += shared == 0 ? "the only entry of " + key
+                                      : "shares " + key + " with " +
                                             std::to_string(shared) + " other entries";
             exceptions += "; tuned for its starter pairs (" + std::to_string(s.right) + " of " +
                           std::to_string(pairs[diagram.number].size()) + " right): " +

@@ -1,16 +1,20 @@
-// The cable a technician would build for two particular devices, from their
-// records: grounds joined, data crossed or straight as the two sides need,
-// every handshake input driven, a printer's busy line to the computer.
+// The cable a technician would build for two particular devices, from what
+// their records say of each pin: grounds joined, data crossed or straight as
+// the two sides need, each control line to the same signal where the other
+// side drives it, every input that must be on driven, a printer's busy line
+// to an input that paces the computer.
 #pragma once
 
+#include <vector>
+
+#include "domain/device_pins.h"
 #include "domain/wiring.h"
-#include "domain/record.h"
 
 namespace harnex {
 
-// The nets and notes of the cable for the left and right device (the
-// design screen's order). Meant for pairs without cabling obstacles; for
-// such pairs the cable has no fault. Its drawing fits the screen.
-wiring_diagram make_cable(const device_record& left, const device_record& right);
+// The nets of the cable for the left and right device (the design screen's
+// order). Meant for pairs without cabling obstacles; for such pairs the
+// cable has no fault.
+std::vector<net> make_cable(const device_pins& left, const device_pins& right);
 
 }  // namespace harnex

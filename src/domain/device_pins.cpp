@@ -2,7 +2,6 @@
 #include "domain/device_pins.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "domain/classifier.h"
 
@@ -11,9 +10,13 @@ namespace {
 
 constexpr std::string_view signal_ground_names[] = {"SG", "SC", "LG", "CR", "G"};
 constexpr std::string_view frame_ground_names[] = {"FG", "PG", "CG", "EG", "S"};
+constexpr std::string_view handshake_names[] = {"RTS", "CTS", "DSR", "DTR", "DCD"};
+constexpr std::string_view clock_names[] = {"C",  "EC", "ETC", "ERC", "RC",
+                                            "RT", "T",  "TC",  "TST", "TT"};
+constexpr std::string_view secondary_names[] = {"SCTS", "SDCD", "SRTS", "SRD", "STD"};
 
 template <std::size_t size>
-bool named_in(const std::string& name, const std::string_view (&names)[size]) {
+bool named_in(std::string_view name, const std::string_view (&names)[size]) {
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
@@ -25,15 +28,22 @@ std::string trimmed(const char* text, std::size_t width) {
 
 }  // namespace
 
-bool device_pins::has_handshake_input() const {
-    for (int pin = 1; pin <= pin_count; ++pin)
-        if (is_handshake_input(pin)) return true;
-    return false;
+std::string_view signal_kind(std::string_view name) {
+    if (name == "CD" || name == "RLSD") return "DCD";
+    if (name == "MR") return "DSR";
+    if (name == "PB" || name == "AB") return "B";
+    return name;
 }
 
-bool device_pins::has_handshake_output() const {
+bool is_handshake_signal(std::string_view name) {
+    return named_in(signal_kind(name), handshake_names);
+}
+bool is_clock_signal(std::string_view name) { return named_in(name, clock_names); }
+bool is_secondary_signal(std::string_view name) { return named_in(name, secondary_names); }
+
+bool device_pins::has_pacing_input() const {
     for (int pin = 1; pin <= pin_count; ++pin)
-        if (is_handshake_output(pin)) return true;
+        if (is_pacing_input(pin)) return true;
     return false;
 }
 
@@ -59,6 +69,7 @@ device_pins read_device_pins(const device_record& record) {
         device.signal_ground = 7;
     }
 
+    device.code = trimmed(record.pin_config, sizeof record.pin_config);
     const char family = record.pin_config[0];
     const int flow = flow_control_pin(record);
     const bool flow_is_output = flow >= 1 && flow <= pin_count && device.is_handshake_output(flow);
@@ -71,13 +82,19 @@ device_pins read_device_pins(const device_record& record) {
 }
 
 bool busy_must_reach(const device_pins& peripheral, const device_pins& computer) {
-    return peripheral.busy_pin != 0 && !computer.peripheral && computer.has_handshake_input();
+    return peripheral.busy_pin != 0 && !computer.peripheral && computer.has_pacing_input();
 }
 
 std::string pin_phrase(const device_pins& device, int pin, const char* device_name) {
     std::string phrase = "pin " + std::to_string(pin);
     if (!device.signal[pin].empty()) phrase += " (" + device.signal[pin] + ")";
     return phrase + " of the " + device_name + " device";
+}
+
+std::string pin_label(const device_pins& device, int pin, int shown_number) {
+    std::string label = std::to_string(shown_number);
+    if (!device.signal[pin].empty()) label += " (" + device.signal[pin] + ")";
+    return label;
 }
 
 }  // namespace harnex

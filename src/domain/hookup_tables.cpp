@@ -3,10 +3,17 @@
 #include "domain/hookup_tables.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "domain/classifier.h"
 
 namespace harnex {
+
+std::string diagram_key(int diagram) {
+    char key[8];
+    std::snprintf(key, sizeof key, "G%02d", diagram);
+    return key;
+}
 
 // Row: the computer side; column: the peripheral side.
 const std::array<std::array<diagram_number, peripheral_codes>, computer_codes> hookup_table_cp{{

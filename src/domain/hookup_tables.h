@@ -1,9 +1,10 @@
 // The hookup tables: for every pair of pin configuration codes, the number of
-// the wiring diagram (section "G%02d" of hookup.txt) that connects them.
+// the wiring diagram that connects them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace harnex {
 
@@ -12,6 +13,9 @@ using diagram_number = std::uint8_t;  // 1..73; 0 in the computer table: no cabl
 inline constexpr int computer_codes = 16;
 inline constexpr int peripheral_codes = 15;
 inline constexpr int diagram_count = 73;
+
+// A diagram's key in hookup.nets and hookup.txt: "G07" for diagram 7.
+std::string diagram_key(int diagram);
 
 // Row: computer-side code number - 1. Column: peripheral-side code number - 1.
 extern const std::array<std::array<diagram_number, peripheral_codes>, computer_codes>

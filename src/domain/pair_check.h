@@ -1,24 +1,46 @@
-// The check of a cable against the two device records it is meant for: a
-// cable is right for the pair when it has no fault. And the reasons why no
-// cable can be right for a pair.
+// The check of a cable against the two devices it is meant for, pin by pin
+// as their records describe them: a cable is right for the pair when it
+// has no fault. And the reasons why no cable can be right for a pair.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "domain/device_pins.h"
 #include "domain/wiring.h"
-#include "domain/record.h"
 
 namespace harnex {
 
 // The left device is the one named on the left of the design screen, the
 // right one on the right; nets name their pins with L and R accordingly.
 // Each fault is one short sentence naming the device, the pin and its signal.
-std::vector<std::string> cable_faults(const device_record& left, const device_record& right,
+// The rules, in the order of the faults:
+// - each pin in one net;
+// - the signal grounds joined, and no ground joined to a signal;
+// - each way data can pass, one data output to one data input, alone;
+// - no two outputs in one net;
+// - every input that reads off when open driven by an output (data, RI,
+//   clocks, the secondary channel, DRS and SS may stay open);
+// - a printer's or terminal's busy line to an input the computer can be
+//   paced over, when it has one;
+// - a control line (RTS, CTS, DSR, DTR, DCD) that one side reads and the
+//   other drives joined to it, unless the busy line stands in between;
+// - no busy line on a DCE's DTR, which hangs up when it is off;
+// - no RTS or DTR of a DCE waiting on itself through the CTS and DCD that
+//   answer them;
+// - clock inputs joined only to clock outputs of the other side;
+// - every pin of the cable in use on its device, every net with an output
+//   or a ground.
+std::vector<std::string> cable_faults(const device_pins& left, const device_pins& right,
                                       const std::vector<net>& nets);
 
+// Whether the input (an RTS or DTR of a DCE) waits on itself in the cable:
+// its driver is a CTS or DCD that answers an input that, wire by wire and
+// answer by answer, depends on it again.
+bool waits_on_itself(const device_pins& left, const device_pins& right,
+                     const std::vector<net>& nets, const pin_ref& input);
+
 // Empty when some cable can be right for the pair; otherwise why none can.
-std::vector<std::string> cabling_obstacles(const device_record& left,
-                                           const device_record& right);
+std::vector<std::string> cabling_obstacles(const device_pins& left, const device_pins& right);
 
 }  // namespace harnex

@@ -2,7 +2,6 @@
 #include "domain/wiring.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "domain/hookup_tables.h"
@@ -24,7 +23,7 @@ std::vector<std::string_view> split_words(std::string_view line) {
 }
 
 // "G01".."G73" as its number, else 0.
-int diagram_key(std::string_view word) {
+int diagram_of_key(std::string_view word) {
     if (word.size() != 3 || word[0] != 'G' || word[1] < '0' || word[1] > '9' || word[2] < '0' ||
         word[2] > '9')
         return 0;
@@ -75,6 +74,19 @@ result<std::vector<net>> parse_nets(const std::vector<std::string_view>& words) 
 
 }  // namespace
 
+net_index::net_index(const std::vector<net>& nets) {
+    for (auto& side : nets_) side.fill(-1);
+    for (std::size_t i = 0; i < nets.size(); ++i)
+        for (const pin_ref& p : nets[i])
+            if (p.pin >= 1 && p.pin <= 25)
+                nets_[p.side == 'L' ? 0 : 1][static_cast<std::size_t>(p.pin)] = static_cast<int>(i);
+}
+
+int net_index::of(const pin_ref& pin) const {
+    if (pin.pin < 1 || pin.pin > 25) return -1;
+    return nets_[pin.side == 'L' ? 0 : 1][static_cast<std::size_t>(pin.pin)];
+}
+
 std::string pin_text(const pin_ref& pin) { return pin.side + std::to_string(pin.pin); }
 
 std::string net_text(const net& wires) {
@@ -102,7 +114,7 @@ result<std::vector<wiring_diagram>> parse_hookup_nets(std::string_view text) {
         auto fail = [&](const std::string& why) {
             return error_text{"line " + std::to_string(line_number) + ": " + why};
         };
-        const int number = diagram_key(words[0]);
+        const int number = diagram_of_key(words[0]);
         if (number == 0 || line.front() != 'G') return fail("expected a key G01 to G73");
         wiring_diagram& diagram = diagrams[static_cast<std::size_t>(number - 1)];
         diagram.number = number;
@@ -123,11 +135,8 @@ result<std::vector<wiring_diagram>> parse_hookup_nets(std::string_view text) {
         diagram.nets = std::move(*nets);
     }
     for (int number = 1; number <= diagram_count; ++number)
-        if (!wired[static_cast<std::size_t>(number - 1)]) {
-            char key[8];
-            std::snprintf(key, sizeof key, "G%02d", number);
-            return error_text{std::string(key) + " has no wiring line"};
-        }
+        if (!wired[static_cast<std::size_t>(number - 1)])
+            return error_text{diagram_key(number) + " has no wiring line"};
     return diagrams;
 }
 

@@ -9,6 +9,7 @@
 // "#" are comments; blank lines are ignored.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,18 @@ struct wiring_diagram {
 
 // All 73 diagrams, in number order. Fails with an error text naming the line.
 result<std::vector<wiring_diagram>> parse_hookup_nets(std::string_view text);
+
+// Which net of a cable each pin is in.
+class net_index {
+public:
+    explicit net_index(const std::vector<net>& nets);
+    // The net's position in the cable, or -1 when the pin is in none.
+    int of(const pin_ref& pin) const;
+    bool joined(const pin_ref& a, const pin_ref& b) const { return of(a) >= 0 && of(a) == of(b); }
+
+private:
+    std::array<std::array<int, 26>, 2> nets_;  // left, right; by pin number
+};
 
 // "L20" and "L20-R6-R8".
 std::string pin_text(const pin_ref& pin);

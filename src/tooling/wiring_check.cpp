@@ -153,36 +153,27 @@ const code_table& profiles() {
     return table;
 }
 
-// Which net each pin of the two sides is in; -1 for none.
-struct net_map {
-    std::array<int, 26> left;
-    std::array<int, 26> right;
-
-    explicit net_map(const std::vector<net>& nets) {
-        left.fill(-1);
-        right.fill(-1);
-        for (std::size_t i = 0; i < nets.size(); ++i)
-            for (const pin_ref& p : nets[i]) of(p) = static_cast<int>(i);
-    }
-    int& of(const pin_ref& p) {
-        return (p.side == 'L' ? left : right)[static_cast<std::size_t>(p.pin)];
-    }
-    int of(const pin_ref& p) const {
-        return (p.side == 'L' ? left : right)[static_cast<std::size_t>(p.pin)];
-    }
-};
-
 // Pins over which a computer can be paced.
 constexpr int handshake_pins[] = {4, 5, 6, 8, 11, 19, 20};
 
 bool is_input(pin_role role) { return role == pin_role::input || role == pin_role::maybe_input; }
 
+// A DCE's DTR is no pacing input: off, it hangs up.
 std::vector<pin_ref> handshake_inputs(const code_profile& computer) {
     std::vector<pin_ref> inputs;
     for (int pin : handshake_pins)
-        if (is_input(computer.roles[static_cast<std::size_t>(pin)])) inputs.push_back({'L', pin});
+        if (is_input(computer.roles[static_cast<std::size_t>(pin)]) &&
+            !(computer.sends_on_3 && pin == 20))
+            inputs.push_back({'L', pin});
     return inputs;
 }
+
+// Inputs that need no driver: the secondary channel's request on 19 and RI.
+bool may_stay_open(int pin) { return pin == 19 || pin == 22; }
+
+// The standard control pins from a DTE's outputs to a DCE's inputs and back.
+constexpr int dte_to_dce[] = {4, 20};
+constexpr int dce_to_dte[] = {5, 6, 8};
 
 }  // namespace
 
@@ -214,6 +205,8 @@ const char* rule_name(wiring_rule rule) {
         case wiring_rule::two_outputs: return "two-outputs";
         case wiring_rule::undriven: return "undriven";
         case wiring_rule::busy_lost: return "busy-lost";
+        case wiring_rule::same_signal: return "same-signal";
+        case wiring_rule::hang_up: return "hang-up";
         case wiring_rule::contention: return "contention";
         case wiring_rule::weak_drive: return "weak-drive";
         case wiring_rule::busy_partial: return "busy-partial";
@@ -233,6 +226,9 @@ std::string describe(const rule_break& b) {
         case wiring_rule::undriven: return "input " + pin + " has nothing to drive it";
         case wiring_rule::busy_lost:
             return "busy " + pin + " reaches no handshake input of the left side, such as " + other;
+        case wiring_rule::same_signal:
+            return "output " + pin + " does not drive " + other + ", the same signal";
+        case wiring_rule::hang_up: return "busy " + pin + " is joined to the DTR input " + other;
         case wiring_rule::contention:
             return "output " + pin + " is joined to " + other + ", which may be an output";
         case wiring_rule::weak_drive:
@@ -242,6 +238,56 @@ std::string describe(const rule_break& b) {
     }
     return "";
 }
+
+namespace {
+
+// Between a DTE and a DCE, each sure control output to the other side's sure
+// input of its name (unless a busy line stands in between); no busy line on
+// a DCE's DTR. (No code fixes a DCE's CTS or DCD as an output, so the
+// latch of an RTS or DTR on its own answer is for the pin-by-pin check.)
+void check_control_lines(const code_profile& left, const code_profile& right,
+                         const std::vector<net>& nets, cable_check& result) {
+    auto report = [&](wiring_rule rule, pin_ref pin, pin_ref other) {
+        result.breaks.push_back({rule, pin, other});
+        result.level = std::max(result.level, level_of(rule));
+    };
+    auto profile = [&](char side) -> const code_profile& { return side == 'L' ? left : right; };
+    auto role = [&](const pin_ref& p) {
+        return profile(p.side).roles[static_cast<std::size_t>(p.pin)];
+    };
+    const net_index map(nets);
+    auto on_busy_line = [&](const pin_ref& p) {
+        const std::vector<int>& busy = profile(p.side == 'L' ? 'R' : 'L').busy_pins;
+        return std::any_of(busy.begin(), busy.end(), [&](int b) {
+            return map.joined(p, {p.side == 'L' ? 'R' : 'L', b});
+        });
+    };
+    for (const char dce : {'L', 'R'}) {
+        const char dte = dce == 'L' ? 'R' : 'L';
+        if (!profile(dce).sends_on_3 || profile(dte).sends_on_3) continue;
+        auto same = [&](char from, char to, int pin) {
+            const pin_ref output{from, pin}, input{to, pin};
+            const std::vector<int>& busy = profile(from).busy_pins;
+            if (role(output) != pin_role::output || role(input) != pin_role::input) return;
+            if (std::find(busy.begin(), busy.end(), pin) != busy.end() || on_busy_line(input))
+                return;
+            if (!map.joined(output, input)) report(wiring_rule::same_signal, output, input);
+        };
+        for (int pin : dte_to_dce) same(dte, dce, pin);
+        for (int pin : dce_to_dte) same(dce, dte, pin);
+    }
+    for (const char dce : {'L', 'R'}) {
+        if (!profile(dce).sends_on_3) continue;
+        const char other = dce == 'L' ? 'R' : 'L';
+        const pin_ref dtr{dce, 20};
+        if (role(dtr) == pin_role::input)
+            for (int busy : profile(other).busy_pins)
+                if (map.joined({other, busy}, dtr))
+                    report(wiring_rule::hang_up, {other, busy}, dtr);
+    }
+}
+
+}  // namespace
 
 cable_check check_cable(const code_profile& left, const code_profile& right,
                         const std::vector<net>& nets) {
@@ -253,7 +299,7 @@ cable_check check_cable(const code_profile& left, const code_profile& right,
     auto role = [&](const pin_ref& p) {
         return (p.side == 'L' ? left : right).roles[static_cast<std::size_t>(p.pin)];
     };
-    const net_map map(nets);
+    const net_index map(nets);
 
     // Data: each side's transmit pin to the other's receive pin, alone.
     const auto transmit = [](const code_profile& side) { return side.sends_on_3 ? 3 : 2; };
@@ -302,7 +348,8 @@ cable_check check_cable(const code_profile& left, const code_profile& right,
         for (const pin_ref& p : inputs) {
             if (!outputs.empty()) continue;
             if (maybe_outputs.empty()) {
-                if (role(p) == pin_role::input) report(wiring_rule::undriven, p, p);
+                if (role(p) == pin_role::input && !may_stay_open(p.pin))
+                    report(wiring_rule::undriven, p, p);
             } else {
                 report(wiring_rule::weak_drive, p, maybe_outputs[0]);
             }
@@ -311,8 +358,10 @@ cable_check check_cable(const code_profile& left, const code_profile& right,
     for (const char side : {'L', 'R'})
         for (int pin = 1; pin <= pin_count; ++pin) {
             const pin_ref p{side, pin};
-            if (role(p) == pin_role::input && map.of(p) < 0) report(wiring_rule::undriven, p, p);
+            if (role(p) == pin_role::input && map.of(p) < 0 && !may_stay_open(pin))
+                report(wiring_rule::undriven, p, p);
         }
+    check_control_lines(left, right, nets, result);
 
     // A peripheral's busy outputs: each to every handshake input of the
     // computer. Only when none reaches any is the cable wrong for every device.
@@ -335,7 +384,7 @@ cable_check check_cable(const code_profile& left, const code_profile& right,
 bool paced_only_by_xon_xoff(const code_profile& left, const code_profile& right,
                             const std::vector<net>& nets) {
     if (right.busy_pins.empty()) return false;
-    const net_map map(nets);
+    const net_index map(nets);
     for (int pin : right.busy_pins) {
         const int busy_net = map.of(pin_ref{'R', pin});
         for (const pin_ref& p : handshake_inputs(left))

@@ -1,5 +1,8 @@
 // Checks a cable against what two pin configuration codes tell about their
-// devices' pins.
+// devices' pins: the pin-by-pin rules of the cable check, as far as a code
+// tells the pins (the control lines by their standard pins: 4 RTS, 5 CTS,
+// 6 DSR, 8 DCD, 20 DTR; 19 and 22, the secondary channel's request and RI,
+// need no driver).
 //
 // The profiles come from running the classifier over every wiring of the
 // pins it reads. A pin whose letter is the same for every device of a code is
@@ -11,8 +14,10 @@
 // a side that sends on pin 3 the reverse; on a printer or terminal, 11, 19
 // and 25 may be busy outputs. Pins 1 and 7 are grounds unless the
 // code fixes them as signals (then the device's ground is elsewhere). A computer is paced
-// over its handshake inputs among pins 4, 5, 6, 8, 11, 19 and 20; a printer
-// whose code fixes no flow pin may signal busy on any of its sure outputs.
+// over its handshake inputs among pins 4, 5, 6, 8, 11, 19 and 20, but never
+// over the DTR (20) of a side that sends on pin 3, which hangs up when off; a
+// printer whose code fixes no flow pin may signal busy on any of its sure
+// outputs.
 //
 // An error is a cable that is wrong for every device with the two codes; a
 // warning one that is wrong for some of them.
@@ -59,6 +64,8 @@ enum class wiring_rule {
     two_outputs,      // two sure outputs in one net
     undriven,         // a sure input that nothing in its net can drive
     busy_lost,        // no busy output reaches any of the computer's handshake inputs
+    same_signal,      // a sure control output not joined to the other side's input of its name
+    hang_up,          // a busy output joined to a DCE-like side's DTR input (20)
     contention,       // a sure output joined to a pin that may be an output
     weak_drive,       // an input driven only by a pin that may be an output
     busy_partial,     // a busy output misses some of those inputs

@@ -11,7 +11,6 @@
 
 #include "domain/cable_plan.h"
 #include "domain/port_fixture.h"
-#include "domain/standard_wiring.h"
 #include "support/test_support.h"
 
 namespace harnex {
@@ -302,11 +301,10 @@ TEST_F(cli_test, nets_prints_the_plan_for_scripts) {
         EXPECT_EQ(planned.err, "");
     }
 
-    // A printer the standard diagram suits: its nets, no reasons.
-    const wiring_diagram* g07 = standard_wiring(7);
-    ASSERT_NE(g07, nullptr);
+    // A printer the standard diagram suits: its nets without the wires to
+    // the printer's unused pins (its 6, 8 and 20), no reasons.
     EXPECT_EQ(run({"cable", "--nets", "1", "3"}).out,
-              "devices 1 3\ntable G07\nstandard right\ncable " + cable_text(g07->nets) + "\n");
+              "devices 1 3\ntable G07\nstandard right\ncable L2-R3 L3-R2 L7-R7 L4-R5 L5-L6-L8-R4\n");
 
     // A standard diagram wrong for the records: the made cable, then each
     // fault of the diagram, the grounds first, and no reasons.
@@ -351,8 +349,7 @@ TEST_F(cli_test, wireviz_prints_a_harness_with_loops_for_jumpers) {
               "    type: RS-232 cable\n"
               "    notes: \"Made for these two devices: diagram G05 does not suit them. "
               "Left-side loop: 4 (RTS) turns on 5 (CTS). Left-side loop: 20 (DTR) turns on 6 "
-              "(DSR) and 8 (DCD). No busy line can reach the computer: use XON/XOFF for the "
-              "right device.\"\n"
+              "(DSR) and 8 (DCD). The right device has no busy line: pace it by XON/XOFF.\"\n"
               "connections:\n"
               "  -\n"
               "    - \"PC DB25\": [2, 3, 7]\n"

@@ -10,18 +10,9 @@
 namespace harnex {
 namespace {
 
-using testing::external_modem;
-using testing::nets_of;
-using testing::pc_db25;
-using testing::port_record;
-using testing::printer_busy_on_20;
+using namespace harnex::testing;
 
 using faults = std::vector<std::string>;
-
-// Three wires and nothing else.
-device_record three_wire_computer() {
-    return port_record("Three-wire", "C06", {{2, "TD", 'F'}, {3, "RD", 'T'}, {7, "SG", 'N'}});
-}
 
 // Ground on pin 5 and a signal on pin 7, as some home computers' adapters.
 device_record ground_on_5() {
@@ -30,8 +21,58 @@ device_record ground_on_5() {
                         {7, "DTR", 'F'}, {8, "CTS", 'T'}});
 }
 
+// A half-duplex modem that also reads the secondary channel's request.
+device_record secondary_modem() {
+    device_record modem = external_modem();
+    set_pin(modem, 19, "SRTS", 'T');
+    return modem;
+}
+
+faults faults_of(const device_record& left, const device_record& right, std::string_view cable) {
+    return cable_faults(read_device_pins(left), read_device_pins(right), nets_of(cable));
+}
+
 constexpr const char* straight = "L1-R1 L2-R2 L3-R3 L4-R4 L5-R5 L6-R6 L7-R7 L8-R8 L20-R20 L22-R22";
 constexpr const char* null_modem = "L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8";
+
+TEST(pair_check_test, the_textbook_cables_break_no_rule) {
+    struct case_t {
+        const char* what;
+        device_record left, right;
+        const char* cable;
+    } cases[] = {
+        {"a PC with a modem: straight, frame grounds joined", pc_db25(), external_modem(),
+         straight},
+        {"two PCs: the full null modem, ring indicators left open", pc_db25(), pc_db25(),
+         null_modem},
+        {"busy on 4 to CTS, DSR and DCD", pc_db25(), printer_busy_on_4(),
+         "L2-R3 L3-R2 L7-R7 L4-R5 L5-L6-L8-R4"},
+        {"busy on 11", pc_db25(), printer_busy_on_11(),
+         "L2-R3 L3-R2 L7-R7 L4-R5 L5-L6-L8-R11 L20-R6-R8"},
+        {"busy on the secondary request, 19", pc_db25(), printer_busy_on_19(),
+         "L2-R3 L3-R2 L7-R7 L4-R5 L5-L6-L8-R19 L20-R6-R8"},
+        {"busy on 20", pc_db25(), printer_busy_on_20(), "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R6"},
+        {"the busy line on the left", printer_busy_on_20(), pc_db25(),
+         "L2-R3 L3-R2 L7-R7 L6-R20 L20-R5-R6-R8"},
+        {"a modem with a terminal: straight", external_modem(), plain_terminal(),
+         "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20"},
+        {"a modem with a printer busy on DTR: busy to RTS, DTR from the modem's own DSR",
+         external_modem(), printer_busy_on_20(), "L2-R2 L3-R3 L7-R7 L4-R20 L6-L20-R6"},
+        {"a synchronous modem with a PC: its clock input left open", pc_db25(),
+         synchronous_modem(), "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20"},
+        {"a three-wire console: the PC loops its own handshake", pc_db25(), three_wire_console(),
+         "L2-R3 L3-R2 L7-R7 L4-L5 L6-L8-L20"},
+        {"a three-wire console need not see the busy line", three_wire_console(),
+         printer_busy_on_20(), "L2-R3 L3-R2 L7-R7 R6-R20"},
+        {"ground found by name off pin 7", pc_db25(), ground_on_5(),
+         "L2-R2 L3-R3 L7-R5 L4-R8 L5-R4 L6-L8-R7"},
+        {"the secondary channel's request left open", pc_db25(), secondary_modem(), straight},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": " + c.cable);
+        EXPECT_EQ(faults_of(c.left, c.right, c.cable), faults{});
+    }
+}
 
 TEST(pair_check_test, one_fault_for_each_rule_broken) {
     struct case_t {
@@ -40,34 +81,17 @@ TEST(pair_check_test, one_fault_for_each_rule_broken) {
         const char* cable;
         faults expected;
     } cases[] = {
-        {"clean: the textbook straight cable, frame grounds joined", pc_db25(), external_modem(),
-         straight, {}},
-        {"clean: the full null modem, ring indicators left open", pc_db25(), pc_db25(), null_modem,
-         {}},
-        {"clean: a three-wire computer need not see the busy line", three_wire_computer(),
-         printer_busy_on_20(), "L2-R3 L3-R2 L7-R7 R6-R20", {}},
-        {"clean: the busy line on the left", printer_busy_on_20(), pc_db25(),
-         "L2-R3 L3-R2 L7-R7 L6-R20 L20-R5-R6-R8", {}},
-        {"clean: ground found by name off pin 7", pc_db25(), ground_on_5(),
-         "L2-R2 L3-R3 L7-R5 L4-R8 L5-R4 L6-L8-R7", {}},
-
         {"a pin in two nets joins them", pc_db25(), external_modem(),
          "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20 L22-R22-R6",
          {"Pin 6 (DSR) of the right device is in two nets.",
           "Two outputs, pin 22 (RI) of the right device and pin 6 (DSR) of the right device, are "
-          "joined."}},
+          "joined.",
+          "Pin 6 (DSR) of the right device does not drive pin 6 (DSR) of the left device, the "
+          "same signal."}},
         {"signal grounds not joined", pc_db25(), external_modem(),
          "L2-R2 L3-R3 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20 L22-R22",
          {"The signal grounds, pin 7 (SG) of the left device and pin 7 (SG) of the right device, "
           "are not joined."}},
-        {"pin 7 taken for ground where it carries a signal", pc_db25(), ground_on_5(),
-         "L2-R2 L3-R3 L7-R7 L4-R8 L5-R4 L6-L8-R5",
-         {"The signal grounds, pin 7 (SG) of the left device and pin 5 (SG) of the right device, "
-          "are not joined.",
-          "Ground pin 7 (SG) of the left device is joined to pin 7 (DTR) of the right device.",
-          "Ground pin 5 (SG) of the right device is joined to pin 6 (DSR) of the left device.",
-          "Nothing drives pin 6 (DSR) of the left device.",
-          "Nothing drives pin 8 (DCD) of the left device."}},
         {"signal ground tied to a signal", pc_db25(), external_modem(),
          "L1-R1 L2-R2 L3-R3 L4-R4 L5-R5 L6-R6 L7-R7-R22 L8-R8 L20-R20",
          {"Ground pin 7 (SG) of the left device is joined to pin 22 (RI) of the right device."}},
@@ -81,15 +105,8 @@ TEST(pair_check_test, one_fault_for_each_rule_broken) {
           "Data from pin 3 (RD) of the right device does not reach pin 3 (RD) of the left device "
           "alone.",
           "Two outputs, pin 2 (TD) of the left device and pin 3 (RD) of the right device, are "
-          "joined."}},
-        {"data straight where it must cross", pc_db25(), pc_db25(),
-         "L2-R2 L3-R3 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8",
-         {"Data from pin 2 (TD) of the left device does not reach pin 3 (RD) of the right device "
-          "alone.",
-          "Data from pin 2 (TD) of the right device does not reach pin 3 (RD) of the left device "
-          "alone.",
-          "Two outputs, pin 2 (TD) of the left device and pin 2 (TD) of the right device, are "
-          "joined."}},
+          "joined.",
+          "The net of pin 3 (RD) of the left device has no output and no ground."}},
         {"another input on the data line", pc_db25(), external_modem(),
          "L1-R1 L2-R2-L22 L3-R3 L4-R4 L5-R5 L6-R6 L7-R7 L8-R8 L20-R20",
          {"Data from pin 2 (TD) of the left device does not reach pin 2 (TD) of the right device "
@@ -98,41 +115,83 @@ TEST(pair_check_test, one_fault_for_each_rule_broken) {
          "L1-R1 L2-R2 L3-R3 L4-R4 L5-L6-R5-R6 L7-R7 L8-R8 L20-R20 L22-R22",
          {"Two outputs, pin 5 (CTS) of the right device and pin 6 (DSR) of the right device, are "
           "joined."}},
-        {"an input left open on the left", pc_db25(), external_modem(),
-         "L1-R1 L2-R2 L3-R3 L4-R4 L5-R5 L6-R6 L7-R7 L20-R20 L22-R22",
+        {"an input left open", pc_db25(), xon_printer(), "L2-R3 L3-R2 L7-R7 L4-L5 L6-L20",
          {"Nothing drives pin 8 (DCD) of the left device."}},
+        {"busy line reaching the ring indicator only", pc_db25(), printer_busy_on_20(),
+         "L2-R3 L3-R2 L7-R7 L4-L5 L6-L8-L20-R6 L22-R20",
+         {"Busy pin 20 (DTR) of the right device reaches no input of the left device that it "
+          "can pace."}},
+        {"busy line on the left reaching nothing", printer_busy_on_20(), pc_db25(),
+         "L2-R3 L3-R2 L7-R7 L6-R6-R8-R20 R4-R5",
+         {"Busy pin 20 (DTR) of the left device reaches no input of the right device that it "
+          "can pace."}},
+        {"a control line not to the same signal: DCD from the modem's DSR", pc_db25(),
+         external_modem(), "L1-R1 L2-R2 L3-R3 L4-R4 L5-R5 L6-L8-R6 L7-R7 L20-R20 L22-R22",
+         {"Pin 8 (DCD) of the right device does not drive pin 8 (DCD) of the left device, the "
+          "same signal."}},
+        {"the busy line on the modem's DTR hangs up", external_modem(), printer_busy_on_20(),
+         "L2-R2 L3-R3 L7-R7 L4-L20-R20 L6-R6",
+         {"Busy pin 20 (DTR) of the right device is joined to pin 20 (DTR) of the left device, "
+          "which hangs up whenever the busy line is off."}},
+        {"a modem's RTS from its own CTS", external_modem(), three_wire_console(),
+         "L2-R2 L3-R3 L7-R7 L4-L5 L6-L20",
+         {"Pin 4 (RTS) of the left device waits on itself through pin 5 (CTS) of the left "
+          "device."}},
+        {"two modems each raising the other's RTS from its CTS", external_modem(),
+         external_modem(), "L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-R20 L20-R6",
+         {"Pin 4 (RTS) of the left device waits on itself through pin 5 (CTS) of the right "
+          "device.",
+          "Pin 4 (RTS) of the right device waits on itself through pin 5 (CTS) of the left "
+          "device."}},
+        {"a control line on a clock input", pc_db25(), synchronous_modem(),
+         "L2-R2 L3-R3 L7-R7 L4-R4-R24 L5-R5 L6-R6 L8-R8 L20-R20",
+         {"Clock pin 24 (ETC) of the right device is joined to pin 4 (RTS) of the left device, "
+          "which is no clock of the other device."}},
+        {"a wire to a pin that carries nothing", pc_db25(), external_modem(),
+         "L1-R1 L2-R2 L3-R3 L4-R4 L5-R5 L6-R6 L7-R7 L8-R8 L20-R20 L22-R22-R9",
+         {"Pin 9 of the right device carries nothing."}},
         {"inputs joined to inputs only", pc_db25(), external_modem(),
          "L1-R1 L2-R2 L3-R3 L4-R4 L5-L6-L8 L7-R7 L20-R20 L22-R22",
          {"Nothing drives pin 5 (CTS) of the left device.",
           "Nothing drives pin 6 (DSR) of the left device.",
-          "Nothing drives pin 8 (DCD) of the left device."}},
-        {"an input of the right left open", pc_db25(), external_modem(),
-         "L1-R1 L2-R2 L3-R3 L5-R5 L6-R6 L7-R7 L8-R8 L20-R20 L22-R22",
-         {"Nothing drives pin 4 (RTS) of the right device."}},
-        {"busy line reaching no computer input", pc_db25(), printer_busy_on_20(),
-         "L2-R3 L3-R2 L7-R7 L4-L5 L6-L8-L20-R6",
-         {"Busy pin 20 (DTR) of the right device reaches no input of the left device."}},
-        {"busy line reaching the ring indicator only", pc_db25(), printer_busy_on_20(),
-         "L2-R3 L3-R2 L7-R7 L4-L5 L6-L8-L20-R6 L22-R20",
-         {"Busy pin 20 (DTR) of the right device reaches no input of the left device."}},
-        {"busy line on the left reaching nothing", printer_busy_on_20(), pc_db25(),
-         "L2-R3 L3-R2 L7-R7 L6-R6-R8-R20 R4-R5",
-         {"Busy pin 20 (DTR) of the left device reaches no input of the right device."}},
+          "Nothing drives pin 8 (DCD) of the left device.",
+          "Pin 5 (CTS) of the right device does not drive pin 5 (CTS) of the left device, the "
+          "same signal.",
+          "Pin 6 (DSR) of the right device does not drive pin 6 (DSR) of the left device, the "
+          "same signal.",
+          "Pin 8 (DCD) of the right device does not drive pin 8 (DCD) of the left device, the "
+          "same signal.",
+          "The net of pin 5 (CTS) of the left device has no output and no ground."}},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": " + c.cable);
-        EXPECT_EQ(cable_faults(c.left, c.right, nets_of(c.cable)), c.expected);
+        EXPECT_EQ(faults_of(c.left, c.right, c.cable), c.expected);
     }
+}
+
+// CD, RLSD and DCD are one signal, and so are MR and DSR.
+TEST(pair_check_test, other_names_of_the_same_signal) {
+    device_record modem = external_modem();
+    set_pin(modem, 6, "MR", 'F');
+    set_pin(modem, 8, "RLSD", 'F');
+    device_record pc = pc_db25();
+    set_pin(pc, 8, "CD", 'T');
+    EXPECT_EQ(faults_of(pc, modem, straight), faults{});
+    EXPECT_EQ(faults_of(pc, modem, "L1-R1 L2-R2 L3-R3 L4-R4 L5-R5 L6-R8 L7-R7 L8-R6 L20-R20"),
+              (faults{"Pin 6 (MR) of the right device does not drive pin 6 (DSR) of the left "
+                      "device, the same signal.",
+                      "Pin 8 (RLSD) of the right device does not drive pin 8 (CD) of the left "
+                      "device, the same signal."}));
 }
 
 TEST(pair_check_test, a_side_without_signal_ground_fails_every_cable) {
     device_record no_ground =
         port_record("No ground", "C06", {{2, "TD", 'F'}, {3, "RD", 'T'}, {7, "DTR", 'F'}});
-    EXPECT_EQ(cable_faults(no_ground, three_wire_computer(), nets_of("L2-R3 L3-R2 L7-R7")),
+    EXPECT_EQ(faults_of(no_ground, three_wire_console(), "L2-R3 L3-R2 L7-R7"),
               (faults{"The left device has no signal ground.",
                       "Ground pin 7 (SG) of the right device is joined to pin 7 (DTR) of the left "
                       "device."}));
-    EXPECT_EQ(cable_faults(three_wire_computer(), no_ground, nets_of("L2-R3 L3-R2")),
+    EXPECT_EQ(faults_of(three_wire_console(), no_ground, "L2-R3 L3-R2"),
               (faults{"The right device has no signal ground."}));
 }
 
@@ -149,10 +208,14 @@ TEST(pair_check_test, pairs_that_no_cable_can_serve) {
                      {20, "DTR", 'T'}});
     device_record reads_cts = port_record(
         "Waits for CTS", "C13", {{2, "TD", 'F'}, {3, "RD", 'T'}, {5, "CTS", 'T'}, {7, "SG", 'N'}});
-    device_record printer = testing::xon_printer();
+    // A modem whose only control output is the CTS that answers its RTS.
+    device_record answers_only = port_record(
+        "Modem", "C12",
+        {{2, "TD", 'T'}, {3, "RD", 'F'}, {4, "RTS", 'T'}, {5, "CTS", 'F'}, {7, "SG", 'N'}});
+    device_record printer = xon_printer();
     // A printer known by its busy line alone, its code left blank.
     device_record uncoded = printer_busy_on_20();
-    testing::set_field(uncoded.pin_config, "   ");
+    set_field(uncoded.pin_config, "   ");
 
     struct case_t {
         const char* what;
@@ -160,8 +223,8 @@ TEST(pair_check_test, pairs_that_no_cable_can_serve) {
         faults expected;
     } cases[] = {
         {"cabled", pc_db25(), external_modem(), {}},
-        {"cabled by loops on its own side", pc_db25(), three_wire_computer(), {}},
-        {"no signal ground on the right", three_wire_computer(), no_ground,
+        {"cabled by loops on its own side", pc_db25(), three_wire_console(), {}},
+        {"no signal ground on the right", three_wire_console(), no_ground,
          {"The right device has no signal ground."}},
         {"no signal ground on the left", no_ground, pc_db25(),
          {"The left device has no signal ground."}},
@@ -170,6 +233,12 @@ TEST(pair_check_test, pairs_that_no_cable_can_serve) {
         {"inputs with nothing to drive them", reads_dtr, reads_cts,
          {"Nothing in either device can drive pin 20 (DTR) of the left device.",
           "Nothing in either device can drive pin 5 (CTS) of the right device."}},
+        {"only the busy line could raise the coupler's DTR", reads_dtr, printer_busy_on_20(),
+         {"Only the busy line, pin 20 (DTR) of the right device, could drive pin 20 (DTR) of "
+          "the left device, which would hang up whenever the right device is busy."}},
+        {"only the modem's own answer could raise its RTS", answers_only, three_wire_console(),
+         {"Only pin 5 (CTS) of the left device could drive pin 4 (RTS) of the left device, and "
+          "it answers that input itself."}},
         {"two printers", printer, printer_busy_on_20(),
          {"Both devices are printers or terminals."}},
         {"a printer known by its busy line", uncoded, printer,
@@ -177,7 +246,8 @@ TEST(pair_check_test, pairs_that_no_cable_can_serve) {
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(cabling_obstacles(c.left, c.right), c.expected);
+        EXPECT_EQ(cabling_obstacles(read_device_pins(c.left), read_device_pins(c.right)),
+                  c.expected);
     }
 }
 

@@ -57,6 +57,15 @@ inline device_record external_modem() {
                         {20, "DTR", 'T'}, {22, "RI", 'F'}});
 }
 
+// A synchronous modem: the same, with its transmit and receive clocks
+// and the input for the terminal's transmit clock.
+inline device_record synchronous_modem() {
+    return port_record("Synchronous modem", "C14",
+                       {{1, "PG", 'N'}, {2, "TD", 'T'}, {3, "RD", 'F'}, {4, "RTS", 'T'},
+                        {5, "CTS", 'F'}, {6, "DSR", 'F'}, {7, "SG", 'N'}, {8, "DCD", 'F'},
+                        {15, "TC", 'F'}, {17, "RC", 'F'}, {20, "DTR", 'T'}, {24, "ETC", 'T'}});
+}
+
 // A host's terminal port wired as DCE: holds CTS, DSR and DCD on and waits
 // for DTR.
 inline device_record dce_host_port() {
@@ -109,6 +118,20 @@ inline device_record full_terminal() {
                         {5, "CTS", 'T'}, {6, "DSR", 'T'}, {7, "SG", 'N'}, {8, "DCD", 'T'},
                         {20, "DTR", 'F'}},
                        "20", "YES");
+}
+
+// A terminal with the whole handshake and no busy line: XON/XOFF paces it.
+inline device_record plain_terminal() {
+    return port_record("Terminal", "P10",
+                       {{1, "PG", 'N'}, {2, "TD", 'F'}, {3, "RD", 'T'}, {4, "RTS", 'F'},
+                        {5, "CTS", 'T'}, {6, "DSR", 'T'}, {7, "SG", 'N'}, {8, "DCD", 'T'},
+                        {20, "DTR", 'F'}},
+                       "", "YES");
+}
+
+// Three wires and nothing else, as a console port.
+inline device_record three_wire_console() {
+    return port_record("Three-wire", "C06", {{2, "TD", 'F'}, {3, "RD", 'T'}, {7, "SG", 'N'}});
 }
 
 // "L2-R3 L7-R7" as nets.

@@ -48,9 +48,12 @@ row=$((row - 1))
 [ "$(e2e_row "$row")" = "$(printf '%21s%s' '' "$marker")" ] ||
     e2e_fail "marker line: '$(e2e_row "$row")'"
 [ "$(e2e_row $((row + 1)))" = "$(printf '%21s%s' '' \
-    'No busy line can reach the computer, and the right device')" ] ||
+    'No input of the left device can take the busy line 4 (RTS),')" ] ||
     e2e_fail "note after the marker: '$(e2e_row $((row + 1)))'"
-[ -z "$(e2e_row $((row + 3)) | tr -d ' ')" ] || e2e_fail "no blank row after the notes"
+[ "$(e2e_row $((row + 4)))" = "$(printf '%21s%s' '' \
+    'The signal ground of the left device is pin 5.')" ] ||
+    e2e_fail "ground note: '$(e2e_row $((row + 4)))'"
+[ -z "$(e2e_row $((row + 5)) | tr -d ' ')" ] || e2e_fail "no blank row after the notes"
 # The closing lines, below a blank row that tells what P did.
 closing=$(e2e_capture | grep -nxF -- "Press P to print this cable design, 9 for DE-9 pin numbers." |
     cut -d: -f1)

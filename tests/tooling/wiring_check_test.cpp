@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "domain/classifier.h"
+#include "domain/hookup_tables.h"
 #include "domain/port_fixture.h"
 #include "support/shipped_data.h"
 #include "support/test_support.h"
@@ -116,8 +117,15 @@ TEST(wiring_check_test, each_rule) {
         {"C01", "P01", data + "L5-L6-R19", verdict::warning, "busy-partial"},
         {"C01", "P01", data + "L5-L6-L8-R19 L20-R4", verdict::warning, "contention"},
         {"C01", "P01", data + "L5-L6-L8-R19 R5-R11", verdict::warning, "weak-drive"},
-        {"C12", "P14", "L3-R2 L2-R3 L7-R7 L20-R8", verdict::clean, ""},
-        {"C12", "P14", "L3-R2 L2-R3 L7-R7", verdict::error, "busy-lost,undriven"},
+        // A DCE's DTR is no place for a busy line: off, it hangs up.
+        {"C12", "P14", "L3-R2 L2-R3 L7-R7 L20-R8", verdict::error, "hang-up"},
+        {"C12", "P14", "L3-R2 L2-R3 L7-R7", verdict::error, "undriven"},
+        // A DTE's DTR goes to the DTR of a DCE (a C14's 5, 6 and 8 may be
+        // outputs or unused).
+        {"C01", "C14", "L2-R2 L3-R3 L7-R7 L4-R4-R20 L5-R5 L6-R6 L8-R8", verdict::error,
+         "same-signal,weak-drive"},
+        {"C01", "C14", "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20", verdict::warning,
+         "weak-drive"},
         {"C08", "P01", data, verdict::clean, ""},  // nothing to pace the computer over
         {"C12", "C12", "L3-R2 L2-R3 L7-R7 L20-R20", verdict::error, "undriven"},
         {"C01", "C01", data + "L4-R5 L5-R4 L20-R6-R8 L6-L8-R20", verdict::clean, ""},
@@ -183,8 +191,7 @@ TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
         const cable_check check =
             check_cable(*profile_of(entry.left), *profile_of(entry.right), diagram.nets);
         const std::string pair = entry.left + '/' + entry.right;
-        char key[8];
-        std::snprintf(key, sizeof key, "G%02d", entry.diagram);
+        const std::string key = diagram_key(entry.diagram);
         const auto listed = expected.find(pair);
         if (check.level == verdict::clean) {
             EXPECT_TRUE(listed == expected.end())
@@ -193,7 +200,7 @@ TEST(wiring_check_test, shipped_diagrams_against_the_expected_exceptions) {
         }
         const std::string level = check.level == verdict::error ? "error" : "warning";
         // What the check finds, for the failure messages only.
-        std::string found = std::string(key) + ' ' + pair + ' ' + level + ':';
+        std::string found = key + ' ' + pair + ' ' + level + ':';
         for (const rule_break& b : check.breaks)
             if (level_of(b.rule) == check.level) found += "  " + describe(b) + ';';
         if (listed == expected.end()) {
