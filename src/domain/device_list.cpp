@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "domain/abbreviations.h"
 #include "domain/classifier.h"
@@ -192,59 +191,88 @@ std::string listed_device::problem_text() const {
            problem;
 }
 
-std::vector<listed_device> read_device_list(std::string_view text, const device_list_options& options) {
-    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-    std::vector<listed_device> devices;
-    devices.reserve(text.size() / 256 + 1);  // about the shortest block of a device
-    std::optional<device_block> block;
-    listed_device device;
-    int line_number = 0;
-    std::string decoded;  // a value's bytes, when they are not its text
-    auto close_block = [&]() {
-        if (!block) return;
-        if (device.problem.empty()) {
-            const result<> finished = finish_block(*block, options.accept_uncoded);
-            if (!finished) {
-                device.problem = finished.error();
-                device.problem_line = device.line;
-                device.whole_device = true;
-            }
+struct device_list_reader::block : device_block {};
+
+device_list_reader::device_list_reader(const device_list_options& options) : options_(options) {}
+
+device_list_reader::~device_list_reader() = default;
+
+void device_list_reader::read(std::string_view piece, const sink& take) {
+    if (!partial_.empty()) {
+        const std::size_t end = piece.find('\n');
+        if (end == std::string_view::npos) {
+            partial_ += piece;
+            return;
         }
-        device.record = block->record;
-        devices.push_back(std::move(device));
-        device = listed_device{};
-        block.reset();
-    };
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = trim(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++line_number;
-        if (line.starts_with("#")) continue;
-        if (line.empty()) {
-            close_block();
-            continue;
-        }
-        if (!block) {
-            block.emplace();
-            device.line = line_number;
-        }
-        if (!device.problem.empty()) continue;
-        const std::size_t colon = line.find(':');
-        result<> set;
-        if (colon == std::string_view::npos) {
-            set = error_text{"expected \"key: value\""};
-        } else {
-            const result<std::string_view> value = cp437_from_utf8(trim(line.substr(colon + 1)), decoded);
-            set = value ? set_key(*block, trim(line.substr(0, colon)), *value, options)
-                        : result<>(error_text{value.error()});
-        }
-        if (!set) {
-            device.problem = set.error();
-            device.problem_line = line_number;
+        partial_ += piece.substr(0, end);
+        read_line(partial_, take);
+        partial_.clear();
+        piece.remove_prefix(end + 1);
+    }
+    for (std::size_t end = piece.find('\n'); end != std::string_view::npos; end = piece.find('\n')) {
+        read_line(piece.substr(0, end), take);
+        piece.remove_prefix(end + 1);
+    }
+    partial_ = piece;
+}
+
+void device_list_reader::finish(const sink& take) {
+    if (!partial_.empty()) read_line(partial_, take);
+    partial_.clear();
+    close_block(take);
+}
+
+void device_list_reader::close_block(const sink& take) {
+    if (!block_) return;
+    if (device_.problem.empty()) {
+        const result<> finished = finish_block(*block_, options_.accept_uncoded);
+        if (!finished) {
+            device_.problem = finished.error();
+            device_.problem_line = device_.line;
+            device_.whole_device = true;
         }
     }
-    close_block();
+    device_.record = block_->record;
+    take(device_);
+    device_ = listed_device{};
+    block_.reset();
+}
+
+void device_list_reader::read_line(std::string_view text, const sink& take) {
+    if (++line_number_ == 1 && text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+    const std::string_view line = trim(text);
+    if (line.starts_with("#")) return;
+    if (line.empty()) {
+        close_block(take);
+        return;
+    }
+    if (!block_) {
+        block_ = std::make_unique<block>();
+        device_.line = line_number_;
+    }
+    if (!device_.problem.empty()) return;
+    const std::size_t colon = line.find(':');
+    result<> set;
+    if (colon == std::string_view::npos) {
+        set = error_text{"expected \"key: value\""};
+    } else {
+        const result<std::string_view> value = cp437_from_utf8(trim(line.substr(colon + 1)), decoded_);
+        set = value ? set_key(*block_, trim(line.substr(0, colon)), *value, options_)
+                    : result<>(error_text{value.error()});
+    }
+    if (!set) {
+        device_.problem = set.error();
+        device_.problem_line = line_number_;
+    }
+}
+
+std::vector<listed_device> read_device_list(std::string_view text, const device_list_options& options) {
+    std::vector<listed_device> devices;
+    devices.reserve(text.size() / 256 + 1);  // about the shortest block of a device
+    const device_list_reader::sink take = [&devices](const listed_device& device) { devices.push_back(device); };
+    device_list_reader reader(options);
+    reader.read(text, take);
+    reader.finish(take);
     return devices;
 }
 

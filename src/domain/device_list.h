@@ -3,6 +3,8 @@
 // the records of database.dat, and written back from them.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,36 @@ struct listed_device {
     // "line N: PROBLEM" for a bad line, "device at line N: PROBLEM" for a
     // device whose lines are each good.
     std::string problem_text() const;
+};
+
+// The text read a piece at a time, each device handed on as soon as its
+// block is complete, so that a large text need not be held whole. The
+// pieces may end anywhere, even inside a line or a character; a UTF-8 byte
+// order mark at the start of the text is skipped.
+class device_list_reader {
+public:
+    using sink = std::function<void(const listed_device& device)>;
+    explicit device_list_reader(const device_list_options& options);
+    ~device_list_reader();
+    device_list_reader(const device_list_reader&) = delete;
+    device_list_reader& operator=(const device_list_reader&) = delete;
+
+    // The next piece of the text.
+    void read(std::string_view piece, const sink& take);
+    // The end of the text: its last line and its last device.
+    void finish(const sink& take);
+
+private:
+    struct block;
+    void read_line(std::string_view line, const sink& take);
+    void close_block(const sink& take);
+
+    device_list_options options_;
+    std::unique_ptr<block> block_;  // the block being read, when there is one
+    listed_device device_;
+    int line_number_ = 0;
+    std::string decoded_;  // a value's bytes, when they are not its text
+    std::string partial_;  // a line begun in an earlier piece
 };
 
 // Every block of the text in its order. A UTF-8 byte order mark at the
