@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -100,12 +101,18 @@ bool name_is_free(const std::string& path) {
 }
 
 creation_outcome create_whole_file(const std::string& path, std::string_view bytes) {
+    return create_whole_file(path, std::span(&bytes, 1));
+}
+
+creation_outcome create_whole_file(const std::string& path, std::span<const std::string_view> pieces) {
     std::string new_name = path + ".new-XXXXXX";
     const int fd = ::mkostemp(new_name.data(), O_CLOEXEC);
     if (fd < 0) return {creation::failed, std::strerror(errno)};
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    bool written = ::fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
+    bool written = ::fchmod(fd, 0666 & ~mask) == 0 &&
+                   std::all_of(pieces.begin(), pieces.end(), [fd](std::string_view bytes) { return write_all(fd, bytes); }) &&
+                   ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {
         written = false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,5 +58,7 @@ struct creation_outcome {
 // succeeds when no file of that name exists (then nothing is left behind
 // and the outcome is exists), then flushes the folder.
 creation_outcome create_whole_file(const std::string& path, std::string_view bytes);
+// The same with the bytes of the pieces, one after the other.
+creation_outcome create_whole_file(const std::string& path, std::span<const std::string_view> pieces);
 
 }  // namespace harnex
