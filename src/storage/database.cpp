@@ -280,6 +280,93 @@ record_change change_record(int index, const device_record* stored, const device
     return change;
 }
 
+// The whole records read into a list, changed by the edit and stored.
+change_outcome change_whole(const locked_database& locked, const record_edit& edit) {
+    record_list records;
+    records.reserve(locked.count + 1);
+    records.resize(locked.count);
+    if (!db.db_file.read_exactly(0, records.data(), locked.count * record_size))
+        return failure(change_status::read_failed);
+    if (!edit(records)) return failure(change_status::not_stored, 0);
+    const file_piece whole{records.data(), 0, records.size() * record_size};
+    return store(locked, std::span(&whole, 1));
+}
+
+// The pieces of a merged file, each joined to the one before when it
+// follows on from it (in the old file, or in memory).
+class merged_pieces {
+public:
+    void add_old(std::size_t first, std::size_t end) {
+        if (end <= first) return;
+        if (!pieces_.empty() && pieces_.back().bytes == nullptr &&
+            pieces_.back().offset + static_cast<long>(pieces_.back().size) == byte_of(first)) {
+            pieces_.back().size += (end - first) * record_size;
+            return;
+        }
+        pieces_.push_back({nullptr, byte_of(first), (end - first) * record_size});
+    }
+    void add_new(const device_record& record) {
+        if (!pieces_.empty() && pieces_.back().bytes != nullptr &&
+            static_cast<const char*>(pieces_.back().bytes) + pieces_.back().size ==
+                reinterpret_cast<const char*>(&record)) {
+            pieces_.back().size += record_size;
+            return;
+        }
+        pieces_.push_back({&record, 0, record_size});
+    }
+    std::span<const file_piece> pieces() const { return pieces_; }
+
+private:
+    std::vector<file_piece> pieces_;
+};
+
+// The merge of sorted records into the file's: the pieces of the new file,
+// built while the file is read forward once.
+class sorted_merge {
+public:
+    sorted_merge(std::span<const device_record> sorted, const merge_choice& choose)
+        : sorted_(sorted), choose_(choose) {}
+
+    // Places the runs whose keys are not greater than the file's record at
+    // the place.
+    void before(const device_record& stored, std::size_t place) {
+        while (next_ < sorted_.size()) {
+            const int order = db_compare_keys(sorted_[next_], stored);
+            if (order > 0) return;
+            place_run(place, order == 0);
+        }
+    }
+    // Places the runs left after the file's last record.
+    void after_all(std::size_t count) {
+        while (next_ < sorted_.size()) place_run(count, false);
+        pieces_.add_old(copied_, count);
+    }
+    bool stores() const { return stores_; }
+    std::span<const file_piece> pieces() const { return pieces_.pieces(); }
+
+private:
+    // The run from next_ on, before the file's record at the place, which
+    // is of the run's key when in_file.
+    void place_run(std::size_t place, bool in_file) {
+        std::size_t end = next_ + 1;
+        while (end < sorted_.size() && db_compare_keys(sorted_[end], sorted_[next_]) == 0) ++end;
+        if (const std::optional<std::size_t> chosen = choose_(next_, end, in_file)) {
+            pieces_.add_old(copied_, place);
+            pieces_.add_new(sorted_[next_ + *chosen]);
+            copied_ = in_file ? place + 1 : place;
+            stores_ = true;
+        }
+        next_ = end;
+    }
+
+    std::span<const device_record> sorted_;
+    const merge_choice& choose_;
+    merged_pieces pieces_;
+    std::size_t next_ = 0;    // the first record of the next run
+    std::size_t copied_ = 0;  // the file's records before it are in the pieces
+    bool stores_ = false;
+};
+
 // The bytes a search looks in: the company, the product and the port.
 constexpr std::size_t searched_bytes = offsetof(device_record, pin_config);
 
@@ -504,16 +591,7 @@ std::string change_outcome::cause() const {
 void db_set_lock_waiter(lock_waiter waiter) { db.waiter = std::move(waiter); }
 
 change_outcome db_change(const record_edit& edit) {
-    return locked_change([&edit](const locked_database& locked) {
-        record_list records;
-        records.reserve(locked.count + 1);
-        records.resize(locked.count);
-        if (!db.db_file.read_exactly(0, records.data(), locked.count * record_size))
-            return failure(change_status::read_failed);
-        if (!edit(records)) return failure(change_status::not_stored, 0);
-        const file_piece whole{records.data(), 0, records.size() * record_size};
-        return store(locked, std::span(&whole, 1));
-    });
+    return locked_change([&edit](const locked_database& locked) { return change_whole(locked, edit); });
 }
 
 std::size_t db_insertion_place(std::span<const device_record> records, const device_record& record) {
@@ -529,6 +607,41 @@ record_change db_replace(int index, const device_record& stored, const device_re
 }
 
 record_change db_delete(int index, const device_record& stored) { return change_record(index, &stored, nullptr); }
+
+change_outcome db_delete_at(std::size_t index, device_record& removed, std::size_t& count) {
+    return locked_change([&](const locked_database& locked) {
+        count = locked.count;
+        if (index >= locked.count) return failure(change_status::not_stored, 0);
+        if (!db.db_file.read_exactly(byte_of(index), &removed, sizeof removed))
+            return failure(change_status::read_failed);
+        std::vector<file_piece> pieces;
+        add_records(pieces, 0, locked.count, index);
+        return store(locked, pieces);
+    });
+}
+
+change_outcome db_merge(std::span<const device_record> sorted, const merge_choice& choose,
+                        const record_edit& unsorted_edit) {
+    return locked_change([&](const locked_database& locked) {
+        sorted_merge merge(sorted, choose);
+        record_blocks blocks(change_block_records);
+        device_record last;  // the record before the block read
+        for (std::size_t at = 0; at < locked.count; at = blocks.end()) {
+            if (!blocks.load(at, locked.count - at)) return failure(change_status::read_failed);
+            if (blocks.end() == at) return failure(change_status::read_failed, EIO);  // shorter than it was
+            const device_record* records = blocks.data();
+            for (std::size_t i = 0; i < blocks.end() - at; ++i) {
+                if (db_compare_keys(i == 0 ? (at == 0 ? records[0] : last) : records[i - 1], records[i]) > 0)
+                    return change_whole(locked, unsorted_edit);
+                merge.before(records[i], at + i);
+            }
+            last = records[blocks.end() - at - 1];
+        }
+        merge.after_all(locked.count);
+        if (!merge.stores()) return failure(change_status::not_stored, 0);
+        return store(locked, merge.pieces());
+    });
+}
 
 int db_find_next(int after, std::string_view upper_word) {
     const int count = db_record_count();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <span>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -176,6 +177,34 @@ record_change db_insert(const device_record& record);
 record_change db_replace(int index, const device_record& stored, const device_record& edited);
 // Removes the stored record, found the same way.
 record_change db_delete(int index, const device_record& stored);
+
+// Removes the record at the index as the file stands when the change is
+// made (the file's numbering from 0), reading only that record: `removed`
+// gets its bytes and `count` the records the file held then. Nothing is
+// stored (not_stored) when the index is past the end.
+change_outcome db_delete_at(std::size_t index, device_record& removed, std::size_t& count);
+
+// ---- A merge of many records ----
+
+// Which of a run of new records with one key a merge stores: the run is
+// [first, end) of the merged records; `in_file` says whether the file holds
+// a record of the key at the run's place. The offset in the run of the one
+// stored, or none to store none of them.
+using merge_choice = std::function<std::optional<std::size_t>(std::size_t first, std::size_t end, bool in_file)>;
+
+// Merges the records, sorted by key (those of one key in the order they
+// are to be chosen from), into the file's sorted records in one change,
+// without holding the file's records in memory: it reads them forward in
+// blocks, and the new file is written from the old one's bytes and the
+// chosen records. Each run of one key goes before the first stored record
+// whose key is not smaller; the chosen record takes the place of the first
+// stored record of its key when there is one. Nothing is stored
+// (not_stored) when no run has a choice. When the file's records are out
+// of order, the runs are not placed (the choices made so far count for
+// nothing) and the whole-list edit is made instead, as db_change makes it,
+// under the same lock.
+change_outcome db_merge(std::span<const device_record> sorted, const merge_choice& choose,
+                        const record_edit& unsorted_edit);
 
 // The next record after the one at index `after`, going round from the last
 // record to record 0 and trying `after` itself last, whose company, product
