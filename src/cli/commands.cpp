@@ -5,10 +5,14 @@
 #include <chrono>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli.h"
@@ -388,204 +392,211 @@ int cable_command(const command_line& line, std::ostream& out, std::ostream& err
 namespace {
 
 // What an import does with a device of its text.
-enum class import_action { stored, replaced, skipped, refused };
+enum class import_action : unsigned char { stored, replaced, skipped, refused };
 
 constexpr const char* action_names[] = {"stored", "replaced", "skipped", "refused"};
 
 bool key_order(const device_record& a, const device_record& b) { return db_compare_keys(a, b) < 0; }
 
-// The devices merged in one by one, each placed by a search from the end:
-// for a file whose records are out of order, where only this gives each
-// device the place the program's own insertion gives it.
-void add_one_by_one(record_list& records, const std::vector<listed_device>& devices, bool replace,
-                    std::vector<import_action>& actions) {
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        if (actions[i] == import_action::refused) continue;
-        const device_record& record = devices[i].record;
+// The devices of an import's text, held compactly: their records in one
+// list, the line each one reports, and the problems of the few that have
+// one. Once arranged, the records to store come first, sorted by key
+// (equal keys in the text's order), and the refused ones after them.
+struct imported_devices {
+    struct refusal {
+        std::size_t device;  // in the text's order
+        std::string problem;
+    };
+    record_list records;
+    std::vector<int> lines;  // in the text's order: the first line, or the problem's
+    std::vector<refusal> refusals;  // in the text's order
+    std::vector<std::uint32_t> places;  // where each device's record is; none while in the text's order
+    std::size_t mergeable = 0;  // the records to store: [0, mergeable)
+    std::vector<import_action> actions;  // of each record, where it is
+
+    std::size_t count() const { return lines.size(); }
+    std::size_t place_of(std::size_t device) const { return places.empty() ? device : places[device]; }
+    const device_record& record_of(std::size_t device) const { return records[place_of(device)]; }
+    import_action action_of(std::size_t device) const { return actions[place_of(device)]; }
+};
+
+// The devices of the import's text, read in blocks as the reader takes
+// them.
+std::optional<imported_devices> read_devices(const std::string& path, const device_list_options& options,
+                                             std::ostream& err) {
+    result<regular_file> file = regular_file::open(path);
+    if (!file) {
+        err << "harnex-cli: " << path << ": " << file.error() << '\n';
+        return std::nullopt;
+    }
+    imported_devices devices;
+    // Room for every device the text can hold, in blocks of at least 64
+    // bytes; only the pages the records fill take memory.
+    constexpr std::size_t least_block = 64;
+    devices.records.reserve(static_cast<std::size_t>(file->size()) / least_block + 1);
+    const device_list_reader::sink take = [&devices](const listed_device& device) {
+        if (!device.problem.empty()) devices.refusals.push_back({devices.count(), device.problem});
+        devices.records.push_back(device.record);
+        devices.lines.push_back(device.problem.empty() ? device.line : device.problem_line);
+    };
+    device_list_reader reader(options);
+    constexpr std::size_t block = std::size_t{1} << 18;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(block);
+    for (long at = 0;;) {
+        const result<std::size_t> got = file->read_at(at, buffer.get(), block);
+        if (!got) {
+            err << "harnex-cli: " << path << ": " << got.error() << '\n';
+            return std::nullopt;
+        }
+        if (*got == 0) break;
+        reader.read(std::string_view(buffer.get(), *got), take);
+        at += static_cast<long>(*got);
+    }
+    reader.finish(take);
+    devices.actions.assign(devices.count(), import_action::stored);
+    return devices;
+}
+
+// Puts the records to store first, sorted by key with equal keys in the
+// text's order, and the refused ones after them, moving each record once.
+void arrange(imported_devices& devices) {
+    const std::size_t count = devices.count();
+    devices.mergeable = count - devices.refusals.size();
+    if (devices.refusals.empty() && std::is_sorted(devices.records.begin(), devices.records.end(), key_order)) {
+        return;
+    }
+    // order[k]: the device whose record goes to place k.
+    std::vector<std::uint32_t> order;
+    order.reserve(count);
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (refused < devices.refusals.size() && devices.refusals[refused].device == i) {
+            ++refused;
+            continue;
+        }
+        order.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return key_order(devices.records[a], devices.records[b]);
+    });
+    for (const imported_devices::refusal& r : devices.refusals) order.push_back(static_cast<std::uint32_t>(r.device));
+    devices.places.assign(count, 0);
+    for (std::size_t k = 0; k < count; ++k) devices.places[order[k]] = static_cast<std::uint32_t>(k);
+    // Each cycle of the permutation in turn, a record held aside.
+    for (std::size_t start = 0; start < count; ++start) {
+        if (order[start] == start) continue;
+        const device_record held = devices.records[start];
+        std::size_t k = start;
+        while (order[k] != start) {
+            const std::size_t from = order[k];
+            devices.records[k] = devices.records[from];
+            order[k] = static_cast<std::uint32_t>(k);
+            k = from;
+        }
+        devices.records[k] = held;
+        order[k] = static_cast<std::uint32_t>(k);
+    }
+    for (std::size_t k = devices.mergeable; k < count; ++k) devices.actions[k] = import_action::refused;
+}
+
+// What becomes of a run of devices of one key (places first to end): the
+// first is stored unless the database holds the key; the others, and that
+// first when it does, are skipped, or with replace each replaces the one
+// before it. The offset of the one stored in the end, or none.
+std::optional<std::size_t> choose_in_run(imported_devices& devices, std::size_t first, std::size_t end,
+                                         bool in_file, bool replace) {
+    bool stored = in_file;
+    std::optional<std::size_t> winner;
+    for (std::size_t k = first; k < end; ++k) {
+        if (!stored) {
+            devices.actions[k] = import_action::stored;
+            stored = true;
+        } else if (!replace) {
+            devices.actions[k] = import_action::skipped;
+            continue;
+        } else {
+            devices.actions[k] = import_action::replaced;
+        }
+        winner = k - first;
+    }
+    return winner;
+}
+
+// The devices merged in one by one, in the text's order, each placed by a
+// search from the end: for a file whose records are out of order, where
+// only this gives each device the place the program's own insertion gives
+// it.
+void add_one_by_one(record_list& records, imported_devices& devices, bool replace) {
+    for (std::size_t i = 0; i < devices.count(); ++i) {
+        const std::size_t place = devices.place_of(i);
+        if (place >= devices.mergeable) continue;
+        const device_record& record = devices.records[place];
         const auto same = std::find_if(records.begin(), records.end(), [&](const device_record& r) {
             return db_compare_keys(r, record) == 0;
         });
         if (same != records.end() && !replace) {
-            actions[i] = import_action::skipped;
+            devices.actions[place] = import_action::skipped;
             continue;
         }
-        actions[i] = same != records.end() ? import_action::replaced : import_action::stored;
+        devices.actions[place] = same != records.end() ? import_action::replaced : import_action::stored;
         if (same != records.end()) records.erase(same);
         records.insert(records.begin() + static_cast<std::ptrdiff_t>(db_insertion_place(records, record)),
                        record);
     }
 }
 
-// A record's company, product and port as bytes whose order by memcmp is
-// the database's: each field upper-cased up to its first zero byte, zeros
-// after it.
-using sort_key = std::array<unsigned char, sizeof device_record::company + sizeof device_record::product +
-                                               sizeof device_record::port>;
-
-sort_key sort_key_of(const device_record& record) {
-    sort_key key{};
-    std::size_t at = 0;
-    const auto put = [&](const char* field, std::size_t width) {
-        for (std::size_t i = 0; i < width && field[i] != '\0'; ++i)
-            key[at + i] = static_cast<unsigned char>(upcase_char(field[i]));
-        at += width;
-    };
-    put(record.company, sizeof record.company);
-    put(record.product, sizeof record.product);
-    put(record.port, sizeof record.port);
-    return key;
-}
-
-// The devices merged into sorted records: sorted themselves (a stable sort,
-// so that equal keys keep their order in the text), then placed in one
-// pass into a new list of the exact size. A device whose key is stored is skipped, or with replace
-// takes the first stored record's place; the same key twice in the text is
-// the same.
-void merge_sorted(record_list& records, const std::vector<listed_device>& devices, bool replace,
-                  std::vector<import_action>& actions) {
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < devices.size(); ++i)
-        if (actions[i] != import_action::refused) order.push_back(i);
-    std::vector<sort_key> keys(devices.size());
-    for (std::size_t i : order) keys[i] = sort_key_of(devices[i].record);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::memcmp(keys[a].data(), keys[b].data(), keys[a].size()) < 0;
-    });
-    struct insertion {
-        std::size_t place;  // before the record there
-        std::size_t device;
-    };
-    std::vector<insertion> insertions;
-    std::size_t place = 0;
-    for (std::size_t group = 0; group < order.size();) {
-        const device_record& key = devices[order[group]].record;
-        std::size_t end = group + 1;
-        while (end < order.size() && keys[order[end]] == keys[order[group]]) ++end;
-        while (place < records.size() && key_order(records[place], key)) ++place;
-        const bool in_file = place < records.size() && db_compare_keys(records[place], key) == 0;
-        bool stored = in_file;
-        std::optional<std::size_t> winner;
-        for (std::size_t k = group; k < end; ++k) {
-            const std::size_t device = order[k];
-            if (!stored) {
-                actions[device] = import_action::stored;
-                stored = true;
-            } else if (!replace) {
-                actions[device] = import_action::skipped;
-                continue;
-            } else {
-                actions[device] = import_action::replaced;
-            }
-            winner = device;
-        }
-        if (winner && in_file) records[place] = devices[*winner].record;
-        if (winner && !in_file) insertions.push_back({place, *winner});
-        group = end;
-    }
-    if (insertions.empty()) return;
-    // One new list of the exact size, each record copied once.
-    record_list merged;
-    merged.reserve(records.size() + insertions.size());
-    std::size_t from = 0;
-    for (const insertion& next : insertions) {
-        merged.insert(merged.end(), records.begin() + static_cast<std::ptrdiff_t>(from),
-                      records.begin() + static_cast<std::ptrdiff_t>(next.place));
-        merged.push_back(devices[next.device].record);
-        from = next.place;
-    }
-    merged.insert(merged.end(), records.begin() + static_cast<std::ptrdiff_t>(from), records.end());
-    records.swap(merged);
-}
-
-// Refused for each device with a problem; the rest to be placed.
-std::vector<import_action> first_actions(const std::vector<listed_device>& devices) {
-    std::vector<import_action> actions(devices.size(), import_action::stored);
-    for (std::size_t i = 0; i < devices.size(); ++i)
-        if (!devices[i].problem.empty()) actions[i] = import_action::refused;
-    return actions;
-}
-
-// The devices of the text added to the records; what became of each, in
-// the text's order.
-std::vector<import_action> add_devices(record_list& records, const std::vector<listed_device>& devices,
-                                       bool replace) {
-    std::vector<import_action> actions = first_actions(devices);
-    if (std::is_sorted(records.begin(), records.end(), key_order))
-        merge_sorted(records, devices, replace, actions);
-    else
-        add_one_by_one(records, devices, replace, actions);
-    return actions;
-}
-
-bool stores_any(const std::vector<import_action>& actions) {
-    return std::any_of(actions.begin(), actions.end(), [](import_action action) {
+bool stores_any(const imported_devices& devices) {
+    return std::any_of(devices.actions.begin(), devices.actions.end(), [](import_action action) {
         return action == import_action::stored || action == import_action::replaced;
     });
 }
 
 // ACTION<TAB>LINE<TAB>COMPANY<TAB>PRODUCT<TAB>PORT[<TAB>REASON] for each
 // device, or only for the refused ones.
-void write_import_report(const std::vector<listed_device>& devices,
-                         const std::vector<import_action>& actions, bool refused_only,
-                         std::ostream& out) {
+void write_import_report(const imported_devices& devices, bool refused_only, std::ostream& out) {
     block_output output(out);
     std::string& text = output.text();
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        const bool refused = actions[i] == import_action::refused;
+    std::size_t next_refusal = 0;
+    for (std::size_t i = 0; i < devices.count(); ++i) {
+        const bool refused = next_refusal < devices.refusals.size() && devices.refusals[next_refusal].device == i;
         if (refused_only && !refused) continue;
-        text += action_names[static_cast<int>(actions[i])];
+        text += action_names[static_cast<int>(refused ? import_action::refused : devices.action_of(i))];
         text += '\t';
-        append_number(text, static_cast<std::size_t>(refused ? devices[i].problem_line : devices[i].line));
+        append_number(text, static_cast<std::size_t>(devices.lines[i]));
         text += '\t';
-        append_key_text(text, devices[i].record);
+        append_key_text(text, devices.record_of(i));
         if (refused) {
             text += '\t';
-            text += devices[i].problem;
+            text += devices.refusals[next_refusal++].problem;
         }
         text += '\n';
         output.next();
     }
 }
 
-// The import's text, read in large blocks.
-std::optional<std::string> read_text(const std::string& path, std::ostream& err) {
-    result<regular_file> file = regular_file::open(path);
-    if (!file) {
-        err << "harnex-cli: " << path << ": " << file.error() << '\n';
-        return std::nullopt;
-    }
-    constexpr std::size_t block = std::size_t{1} << 20;
-    const std::size_t size = static_cast<std::size_t>(file->size());
-    std::string text;
-    text.reserve(size);
-    while (text.size() < size) {
-        const std::size_t at = text.size();
-        text.resize(at + std::min(block, size - at));
-        const result<std::size_t> got = file->read_at(static_cast<long>(at), text.data() + at, text.size() - at);
-        if (!got) {
-            err << "harnex-cli: " << path << ": " << got.error() << '\n';
-            return std::nullopt;
-        }
-        text.resize(at + *got);
-        if (*got == 0) break;
-    }
-    return text;
-}
-
 // A database that does not exist yet, created with the devices; none when
 // another program created it meanwhile (then the devices go in as a
 // change).
-std::optional<int> import_into_new(const command_line& line, const std::vector<listed_device>& devices,
-                                   std::ostream& out, std::ostream& err) {
+std::optional<int> import_into_new(const command_line& line, imported_devices& devices, std::ostream& out,
+                                   std::ostream& err) {
     const std::string path = database_path(line);
-    record_list records;
-    const std::vector<import_action> actions = add_devices(records, devices, line.replace);
-    const int status = actions.end() != std::find(actions.begin(), actions.end(), import_action::refused)
-                           ? cli_refused
-                           : cli_done;
-    if (stores_any(actions)) {
-        const creation_outcome created = create_whole_file(
-            path, std::string_view(reinterpret_cast<const char*>(records.data()), records.size() * record_size));
+    // The chosen record of each run of one key, joined where they follow
+    // one another.
+    std::vector<std::string_view> pieces;
+    for (std::size_t first = 0; first < devices.mergeable;) {
+        std::size_t end = first + 1;
+        while (end < devices.mergeable && db_compare_keys(devices.records[end], devices.records[first]) == 0) ++end;
+        if (const std::optional<std::size_t> chosen = choose_in_run(devices, first, end, false, line.replace)) {
+            const char* bytes = reinterpret_cast<const char*>(&devices.records[first + *chosen]);
+            if (!pieces.empty() && pieces.back().data() + pieces.back().size() == bytes)
+                pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + record_size);
+            else
+                pieces.emplace_back(bytes, record_size);
+        }
+        first = end;
+    }
+    if (!pieces.empty()) {
+        const creation_outcome created = create_whole_file(path, pieces);
         if (created.status == creation::exists) return std::nullopt;
         if (created.status == creation::failed) {
             err << "harnex-cli: " << path << ": cannot be created (" << created.error
@@ -594,8 +605,8 @@ std::optional<int> import_into_new(const command_line& line, const std::vector<l
         }
         line.database_changed = true;
     }
-    write_import_report(devices, actions, false, out);
-    return status;
+    write_import_report(devices, false, out);
+    return devices.refusals.empty() ? cli_done : cli_refused;
 }
 
 }  // namespace
@@ -608,27 +619,29 @@ int import_command(const command_line& line, std::ostream& out, std::ostream& er
     const std::string path = database_path(line);
     const bool missing = name_is_free(path);
     if (!missing && !device_file::open(path, err)) return cli_usage_error;
-    std::optional<std::string> text = read_text(line.words[1], err);
-    if (!text) return cli_usage_error;
-    const std::vector<listed_device> devices = read_device_list(*text, {line.uncoded, false});
-    text.reset();  // the devices hold what is needed; the change needs the room
-    const bool refusals = std::any_of(devices.begin(), devices.end(),
-                                      [](const listed_device& device) { return !device.problem.empty(); });
+    std::optional<imported_devices> devices = read_devices(line.words[1], {line.uncoded, false}, err);
+    if (!devices) return cli_usage_error;
+    const bool refusals = !devices->refusals.empty();
     if (refusals && !line.keep_going) {
-        write_import_report(devices, first_actions(devices), true, out);
+        write_import_report(*devices, true, out);
         return cli_refused;
     }
+    arrange(*devices);
     if (missing) {
-        if (const std::optional<int> status = import_into_new(line, devices, out, err)) return *status;
+        if (const std::optional<int> status = import_into_new(line, *devices, out, err)) return *status;
     }
-    std::vector<import_action> actions;
-    const record_edit edit = [&](record_list& records) {
-        actions = add_devices(records, devices, line.replace);
-        return stores_any(actions);
+    const merge_choice choose = [&](std::size_t first, std::size_t end, bool in_file) {
+        return choose_in_run(*devices, first, end, in_file, line.replace);
     };
-    if (!change_database(path, [&] { return db_change(edit); }, err)) return cli_change_failed;
-    if (stores_any(actions)) line.database_changed = true;
-    write_import_report(devices, actions, false, out);
+    const record_edit unsorted_edit = [&](record_list& records) {
+        add_one_by_one(records, *devices, line.replace);
+        return stores_any(*devices);
+    };
+    const std::span<const device_record> sorted(devices->records.data(), devices->mergeable);
+    if (!change_database(path, [&] { return db_merge(sorted, choose, unsorted_edit); }, err))
+        return cli_change_failed;
+    if (stores_any(*devices)) line.database_changed = true;
+    write_import_report(*devices, false, out);
     return refusals ? cli_refused : cli_done;
 }
 
@@ -652,14 +665,8 @@ int delete_command(const command_line& line, std::ostream& out, std::ostream& er
     }
     device_record chosen;
     std::size_t count_now = count;
-    const record_edit edit = [&](record_list& records) {
-        count_now = records.size();
-        if (number > records.size()) return false;
-        chosen = records[number - 1];
-        records.erase(records.begin() + static_cast<std::ptrdiff_t>(number - 1));
-        return true;
-    };
-    if (!change_database(path, [&] { return db_change(edit); }, err)) return cli_change_failed;
+    if (!change_database(path, [&] { return db_delete_at(number - 1, chosen, count_now); }, err))
+        return cli_change_failed;
     if (number > count_now) {
         err << "harnex-cli: " << path << ": another program removed records meanwhile; it has "
             << count_now << " now, and nothing was deleted\n";
