@@ -99,6 +99,30 @@ TEST(device_list_test, text_is_utf8) {
     EXPECT_NE(text.find("\nnote2: Soci\u00E9t\u00E9 \u263A\n"), std::string::npos) << text;
 }
 
+// A text read in two pieces, split at every byte (inside a line, a UTF-8
+// character, the byte order mark, a CR LF), gives the devices and lines
+// that it gives whole.
+TEST(device_list_test, a_text_read_in_pieces_split_anywhere) {
+    const std::string text = testing::crlf("\xEF\xBB\xBF# top\n" + std::string(modem_block) +
+                                           "note2: Soci\u00E9t\u00E9\n\ncompany: Broken\ncolour: red\n") +
+                             "\ncompany: Last\nproduct: P";  // no line end at the end
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+        SCOPED_TRACE(split);
+        std::vector<listed_device> devices;
+        const device_list_reader::sink take = [&devices](const listed_device& d) { devices.push_back(d); };
+        device_list_reader reader({});
+        reader.read(std::string_view(text).substr(0, split), take);
+        reader.read(std::string_view(text).substr(split), take);
+        reader.finish(take);
+        ASSERT_EQ(devices.size(), 3u);
+        EXPECT_EQ(devices[0].line, 2);
+        EXPECT_EQ(devices[0].problem, "");
+        EXPECT_EQ(std::string(devices[0].record.note2, 8), "Soci\x82t\x82 ");
+        EXPECT_EQ(devices[1].problem_text(), "line 15: unknown key");
+        EXPECT_EQ(devices[2].problem_text(), "device at line 17: missing key port");
+    }
+}
+
 // A record exactly as the entry form may store it, with the modem's wiring.
 device_record modem_record() {
     const std::vector<listed_device> devices = read_device_list(modem_block, {});

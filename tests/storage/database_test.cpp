@@ -453,6 +453,74 @@ TEST_F(database_test, reset_closes_the_file_and_forgets_the_reads_and_the_name) 
     EXPECT_EQ(db_get_record(2), nullptr);
 }
 
+// The merge reads the file in blocks of 704 records: runs placed on both
+// sides of the boundaries, replacing and adding, and the order checked
+// across them.
+TEST_F(database_test, a_merge_places_runs_across_the_blocks_it_reads) {
+    const std::vector<device_record> stored = numbered_records(1500);
+    write_database(stored);
+    ASSERT_TRUE(db_open());
+    auto noted = [](const char* company, const char* note) {
+        device_record record = make_record(company, "model", "COM1");
+        testing::set_field(record.note1, note);
+        return record;
+    };
+    const device_record second_of_two = noted("Company 00704", "second");
+    const std::vector<device_record> sorted = {
+        make_record("A first"),           noted("Company 00000", "new"),  noted("Company 00703", "new"),
+        make_record("Company 00703a"),    noted("Company 00704", "first"), second_of_two,
+        make_record("Company 01407a"),    noted("Company 01408", "new"),  noted("Company 01499", "new"),
+        make_record("Z last"),
+    };
+    // The last of each run is chosen, but none of the one at 01407a.
+    std::vector<std::string> runs;
+    const merge_choice choose = [&](std::size_t first, std::size_t end, bool in_file) -> std::optional<std::size_t> {
+        runs.push_back(std::to_string(first) + "-" + std::to_string(end) + (in_file ? " in file" : ""));
+        if (first == 6) return std::nullopt;
+        return end - first - 1;
+    };
+    const record_edit not_called = [](record_list&) {
+        ADD_FAILURE() << "the file is in order";
+        return false;
+    };
+    EXPECT_EQ(db_merge(sorted, choose, not_called).status, change_status::done);
+    EXPECT_EQ(runs, (std::vector<std::string>{"0-1", "1-2 in file", "2-3 in file", "3-4", "4-6 in file",
+                                              "6-7", "7-8 in file", "8-9 in file", "9-10"}));
+    std::vector<device_record> expected = stored;
+    expected[0] = sorted[1];
+    expected[703] = sorted[2];
+    expected[704] = second_of_two;
+    expected[1408] = sorted[7];
+    expected[1499] = sorted[8];
+    expected.insert(expected.begin() + 704, sorted[3]);
+    expected.insert(expected.begin(), sorted[0]);
+    expected.push_back(sorted[9]);
+    EXPECT_EQ(read_file("database.dat"), bytes_of(expected));
+    EXPECT_EQ(read_file("database.bak"), bytes_of(stored));
+
+    // No choice: nothing is written.
+    runs.clear();
+    const merge_choice none = [](std::size_t, std::size_t, bool) { return std::optional<std::size_t>(); };
+    EXPECT_EQ(db_merge(sorted, none, not_called).status, change_status::not_stored);
+    EXPECT_EQ(read_file("database.bak"), bytes_of(stored));
+
+    // Out of order only across the first boundary: the whole-list edit.
+    std::vector<device_record> unsorted = stored;
+    std::swap(unsorted[703], unsorted[704]);
+    write_database(unsorted);
+    ASSERT_TRUE(db_open());
+    std::size_t edited = 0;
+    const record_edit edit = [&](record_list& records) {
+        edited = records.size();
+        records.erase(records.begin());
+        return true;
+    };
+    EXPECT_EQ(db_merge(sorted, choose, edit).status, change_status::done);
+    EXPECT_EQ(edited, unsorted.size());
+    EXPECT_EQ(read_file("database.dat"), bytes_of(std::vector<device_record>(unsorted.begin() + 1, unsorted.end())));
+    EXPECT_EQ(stray_files(), 0);
+}
+
 TEST_F(database_test, a_change_returns_its_outcome_and_shows_nothing) {
     const std::vector<device_record> stored = numbered_records(4);
     write_database(stored);
