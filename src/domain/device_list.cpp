@@ -63,8 +63,8 @@ bool set_field(char (&field)[width], std::string_view value, bool upper) {
 
 // The pin of a "pin N" key: N from 1 to 25 in plain decimal, or 0.
 result<int> pin_number(std::string_view digits) {
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos ||
-        digits.front() == '0')
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_digit) || digits.front() == '0')
         return error_text{digits == "0" ? "pin number out of range" : "bad pin number"};
     if (digits.size() > 2) return error_text{"pin number out of range"};
     const int pin = digits.size() == 1 ? digits[0] - '0' : (digits[0] - '0') * 10 + (digits[1] - '0');
@@ -107,18 +107,17 @@ result<> set_pin(device_block& block, int pin, std::string_view value,
     if (abbreviation.size() > 4) return error_text{"abbreviation must have 1 to 4 characters"};
     char padded[5] = "    ";
     if (!none) {
-        std::memcpy(padded, abbreviation.data(), abbreviation.size());
-        upcase_in_place(padded);
+        for (std::size_t i = 0; i < abbreviation.size(); ++i) padded[i] = upcase_char(abbreviation[i]);
         if (options.known_abbreviations_only && *abbreviation_name(padded) == '\0')
             return error_text{"unknown abbreviation"};
     }
-    if (direction.size() > 1 ||
-        (direction.size() == 1 && std::strchr("TFN", upcase_char(direction[0])) == nullptr) ||
+    const char letter = direction.size() == 1 ? upcase_char(direction[0]) : ' ';
+    if (direction.size() > 1 || (direction.size() == 1 && letter != 'T' && letter != 'F' && letter != 'N') ||
         (direction.empty() && none))
         return error_text{"direction must be T, F or N"};
     pin_entry& entry = block.record.pins[pin - 1];
     std::memcpy(entry.abbreviation, padded, 4);
-    entry.direction = direction.empty() ? ' ' : upcase_char(direction[0]);
+    entry.direction = letter;
     return {};
 }
 
@@ -256,9 +255,16 @@ void device_list_reader::read_line(std::string_view text, const sink& take) {
     if (colon == std::string_view::npos) {
         set = error_text{"expected \"key: value\""};
     } else {
-        const result<std::string_view> value = cp437_from_utf8(trim(line.substr(colon + 1)), decoded_);
-        set = value ? set_key(*block_, trim(line.substr(0, colon)), *value, options_)
-                    : result<>(error_text{value.error()});
+        const std::string_view key = trim(line.substr(0, colon));
+        const std::string_view text = trim(line.substr(colon + 1));
+        // Printable ASCII, most values, is its own code page 437.
+        const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
+        if (std::all_of(text.begin(), text.end(), printable)) {
+            set = set_key(*block_, key, text, options_);
+        } else {
+            const result<std::string_view> value = cp437_from_utf8(text, decoded_);
+            set = value ? set_key(*block_, key, *value, options_) : result<>(error_text{value.error()});
+        }
     }
     if (!set) {
         device_.problem = set.error();
