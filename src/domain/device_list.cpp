@@ -192,27 +192,75 @@ std::string listed_device::problem_text() const {
 
 struct device_list_reader::block : device_block {};
 
-device_list_reader::device_list_reader(const device_list_options& options) : options_(options) {}
+namespace {
+
+// What a line is to the reading of blocks: a comment, which is skipped; a
+// blank line, which ends a block; or a line of one.
+enum class line_kind { comment, blank, content };
+
+// The line's kind and its text without the blanks around it (and without
+// a byte order mark at the start of the text).
+line_kind kind_of_line(std::string_view& line, int line_number) {
+    if (line_number == 1 && line.starts_with(byte_order_mark)) line.remove_prefix(byte_order_mark.size());
+    line = trim(line);
+    if (line.starts_with("#")) return line_kind::comment;
+    return line.empty() ? line_kind::blank : line_kind::content;
+}
+
+// Each whole line of the piece, after the part of a line that earlier
+// pieces left; what is left of this one waits in partial.
+template <typename each_line>
+void split_lines(std::string& partial, std::string_view piece, each_line&& take_line) {
+    if (!partial.empty()) {
+        const std::size_t end = piece.find('\n');
+        if (end == std::string_view::npos) {
+            partial += piece;
+            return;
+        }
+        partial += piece.substr(0, end);
+        take_line(std::string_view(partial));
+        partial.clear();
+        piece.remove_prefix(end + 1);
+    }
+    for (std::size_t end = piece.find('\n'); end != std::string_view::npos; end = piece.find('\n')) {
+        take_line(piece.substr(0, end));
+        piece.remove_prefix(end + 1);
+    }
+    partial = piece;
+}
+
+}  // namespace
+
+device_list_reader::device_list_reader(const device_list_options& options, int lines_before)
+    : options_(options), line_number_(lines_before) {}
+
+void device_list_counter::read(std::string_view piece) {
+    split_lines(partial_, piece, [this](std::string_view line) { count_line(line); });
+}
+
+void device_list_counter::finish() {
+    if (!partial_.empty()) count_line(partial_);
+    partial_.clear();
+}
+
+void device_list_counter::count_line(std::string_view line) {
+    ++lines_;
+    switch (kind_of_line(line, from_start_ ? lines_ : 0)) {
+        case line_kind::comment: break;
+        case line_kind::blank: in_block_ = false; break;
+        case line_kind::content:
+            if (!in_block_) ++devices_;
+            in_block_ = true;
+            break;
+    }
+}
+
+bool is_blank_line(std::string_view line) { return kind_of_line(line, 0) == line_kind::blank; }
 
 device_list_reader::~device_list_reader() = default;
 
 void device_list_reader::read(std::string_view piece, const sink& take) {
-    if (!partial_.empty()) {
-        const std::size_t end = piece.find('\n');
-        if (end == std::string_view::npos) {
-            partial_ += piece;
-            return;
-        }
-        partial_ += piece.substr(0, end);
-        read_line(partial_, take);
-        partial_.clear();
-        piece.remove_prefix(end + 1);
-    }
-    for (std::size_t end = piece.find('\n'); end != std::string_view::npos; end = piece.find('\n')) {
-        read_line(piece.substr(0, end), take);
-        piece.remove_prefix(end + 1);
-    }
-    partial_ = piece;
+    split_lines(partial_, piece, [&](std::string_view line) { read_line(line, take); });
 }
 
 void device_list_reader::finish(const sink& take) {
@@ -238,10 +286,10 @@ void device_list_reader::close_block(const sink& take) {
 }
 
 void device_list_reader::read_line(std::string_view text, const sink& take) {
-    if (++line_number_ == 1 && text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-    const std::string_view line = trim(text);
-    if (line.starts_with("#")) return;
-    if (line.empty()) {
+    std::string_view line = text;
+    const line_kind kind = kind_of_line(line, ++line_number_);
+    if (kind == line_kind::comment) return;
+    if (kind == line_kind::blank) {
         close_block(take);
         return;
     }

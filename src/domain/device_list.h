@@ -48,7 +48,9 @@ struct listed_device {
 class device_list_reader {
 public:
     using sink = std::function<void(const listed_device& device)>;
-    explicit device_list_reader(const device_list_options& options);
+    // Lines numbered from lines_before + 1: for a part of a text that
+    // begins after a blank line, with the number of lines before it.
+    explicit device_list_reader(const device_list_options& options, int lines_before = 0);
     ~device_list_reader();
     device_list_reader(const device_list_reader&) = delete;
     device_list_reader& operator=(const device_list_reader&) = delete;
@@ -70,6 +72,34 @@ private:
     std::string decoded_;  // a value's bytes, when they are not its text
     std::string partial_;  // a line begun in an earlier piece
 };
+
+// The lines and devices of a text read a piece at a time, counted as the
+// reader counts them but without reading the devices: so that parts of a
+// text split after blank lines can be read at once, each knowing where it
+// begins.
+class device_list_counter {
+public:
+    // from_start: the piece begins the text, which may open with a byte
+    // order mark.
+    explicit device_list_counter(bool from_start = true) : from_start_(from_start) {}
+    void read(std::string_view piece);
+    void finish();
+    int lines() const { return lines_; }
+    std::size_t devices() const { return devices_; }
+
+private:
+    void count_line(std::string_view line);
+
+    bool from_start_;
+    int lines_ = 0;
+    std::size_t devices_ = 0;
+    bool in_block_ = false;
+    std::string partial_;
+};
+
+// Whether the line (without its line end) is blank, so that a text split
+// after it reads in parts as it reads whole.
+bool is_blank_line(std::string_view line);
 
 // Every block of the text in its order. A UTF-8 byte order mark at the
 // start is skipped.
