@@ -17,6 +17,7 @@
 
 #include "cli/cli.h"
 #include "cli/device_file.h"
+#include "cli/import_text.h"
 #include "cli/script_text.h"
 #include "cli/wireviz.h"
 #include "domain/cable_page.h"
@@ -315,12 +316,15 @@ bool change_database(const std::string& path, const std::function<change_outcome
     return changed.ok();
 }
 
+// COMPANY<TAB>PRODUCT<TAB>PORT, built in a buffer that holds the longest.
 void append_key_text(std::string& text, const device_record& record) {
-    append_field(text, record.company);
-    text += '\t';
-    append_field(text, record.product);
-    text += '\t';
-    append_field(text, record.port);
+    char line[2 + 3 * (sizeof record.company + sizeof record.product + sizeof record.port)];
+    char* at = put_field(line, record.company);
+    *at++ = '\t';
+    at = put_field(at, record.product);
+    *at++ = '\t';
+    at = put_field(at, record.port);
+    text.append(line, static_cast<std::size_t>(at - line));
 }
 
 }  // namespace
@@ -391,71 +395,9 @@ int cable_command(const command_line& line, std::ostream& out, std::ostream& err
 
 namespace {
 
-// What an import does with a device of its text.
-enum class import_action : unsigned char { stored, replaced, skipped, refused };
-
 constexpr const char* action_names[] = {"stored", "replaced", "skipped", "refused"};
 
 bool key_order(const device_record& a, const device_record& b) { return db_compare_keys(a, b) < 0; }
-
-// The devices of an import's text, held compactly: their records in one
-// list, the line each one reports, and the problems of the few that have
-// one. Once arranged, the records to store come first, sorted by key
-// (equal keys in the text's order), and the refused ones after them.
-struct imported_devices {
-    struct refusal {
-        std::size_t device;  // in the text's order
-        std::string problem;
-    };
-    record_list records;
-    std::vector<int> lines;  // in the text's order: the first line, or the problem's
-    std::vector<refusal> refusals;  // in the text's order
-    std::vector<std::uint32_t> places;  // where each device's record is; none while in the text's order
-    std::size_t mergeable = 0;  // the records to store: [0, mergeable)
-    std::vector<import_action> actions;  // of each record, where it is
-
-    std::size_t count() const { return lines.size(); }
-    std::size_t place_of(std::size_t device) const { return places.empty() ? device : places[device]; }
-    const device_record& record_of(std::size_t device) const { return records[place_of(device)]; }
-    import_action action_of(std::size_t device) const { return actions[place_of(device)]; }
-};
-
-// The devices of the import's text, read in blocks as the reader takes
-// them.
-std::optional<imported_devices> read_devices(const std::string& path, const device_list_options& options,
-                                             std::ostream& err) {
-    result<regular_file> file = regular_file::open(path);
-    if (!file) {
-        err << "harnex-cli: " << path << ": " << file.error() << '\n';
-        return std::nullopt;
-    }
-    imported_devices devices;
-    // Room for every device the text can hold, in blocks of at least 64
-    // bytes; only the pages the records fill take memory.
-    constexpr std::size_t least_block = 64;
-    devices.records.reserve(static_cast<std::size_t>(file->size()) / least_block + 1);
-    const device_list_reader::sink take = [&devices](const listed_device& device) {
-        if (!device.problem.empty()) devices.refusals.push_back({devices.count(), device.problem});
-        devices.records.push_back(device.record);
-        devices.lines.push_back(device.problem.empty() ? device.line : device.problem_line);
-    };
-    device_list_reader reader(options);
-    constexpr std::size_t block = std::size_t{1} << 18;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(block);
-    for (long at = 0;;) {
-        const result<std::size_t> got = file->read_at(at, buffer.get(), block);
-        if (!got) {
-            err << "harnex-cli: " << path << ": " << got.error() << '\n';
-            return std::nullopt;
-        }
-        if (*got == 0) break;
-        reader.read(std::string_view(buffer.get(), *got), take);
-        at += static_cast<long>(*got);
-    }
-    reader.finish(take);
-    devices.actions.assign(devices.count(), import_action::stored);
-    return devices;
-}
 
 // Puts the records to store first, sorted by key with equal keys in the
 // text's order, and the refused ones after them, moving each record once.
@@ -619,7 +561,7 @@ int import_command(const command_line& line, std::ostream& out, std::ostream& er
     const std::string path = database_path(line);
     const bool missing = name_is_free(path);
     if (!missing && !device_file::open(path, err)) return cli_usage_error;
-    std::optional<imported_devices> devices = read_devices(line.words[1], {line.uncoded, false}, err);
+    std::optional<imported_devices> devices = read_import_text(line.words[1], {line.uncoded, false}, err);
     if (!devices) return cli_usage_error;
     const bool refusals = !devices->refusals.empty();
     if (refusals && !line.keep_going) {

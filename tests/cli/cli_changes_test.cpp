@@ -1,6 +1,8 @@
 // harnex-cli's export, import and delete: the database as text and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -175,6 +177,50 @@ TEST_F(cli_changes_test, import_creates_a_database_that_does_not_exist) {
               "harnex-cli: nowhere/database.dat: cannot be created (No such file or directory); "
               "nothing was changed\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);  // in.txt, database.dat
+}
+
+// A text of some megabytes is read in parts at once: the lines reported,
+// the refusals and the stored order are those of the whole text.
+TEST_F(cli_changes_test, import_of_a_large_text_reports_every_line_as_read) {
+    const std::string rest_of_modem = std::string(modem_text).substr(std::string(modem_text).find('\n') + 1);
+    std::string text = "\xEF\xBB\xBF# devices, last first\n\n";
+    std::string refusals, report;
+    int line = 3;
+    constexpr int devices = 30000;
+    for (int i = devices - 1; i >= 0; --i) {
+        char company[16];
+        std::snprintf(company, sizeof company, "M%05d", i);
+        text += "company: " + std::string(company) + "\n" + rest_of_modem;
+        const bool refused = i % 997 == 0;
+        if (refused) {
+            text += "colour: red\n";
+            const std::string refusal = "refused\t" + std::to_string(line + 9) + "\t" + company +
+                                        "\tLine modem\tLine\tunknown key\n";
+            refusals += refusal;
+            report += refusal;
+        } else {
+            report += "stored\t" + std::to_string(line) + "\t" + company + "\tLine modem\tLine\n";
+        }
+        text += i % 2 == 0 ? "\n" : "  \t\n";
+        line += refused ? 11 : 10;
+    }
+    write_file("in.txt", testing::crlf(text));
+    write_file("database.dat", "");
+    const run_result refused = run({"import", "in.txt"});
+    EXPECT_EQ(refused.status, cli_refused);
+    EXPECT_EQ(refused.out, refusals);
+    EXPECT_EQ(read_file("database.dat"), "");
+
+    const run_result imported = run({"import", "--keep-going", "in.txt"});
+    EXPECT_EQ(imported.status, cli_refused) << imported.err;
+    EXPECT_EQ(imported.out, report);
+    const std::vector<device_record> stored = testing::read_database();
+    ASSERT_EQ(stored.size(), static_cast<std::size_t>(devices - 31));
+    EXPECT_EQ(std::string(stored.front().company, 6), "M00001");
+    EXPECT_EQ(std::string(stored.back().company, 6), "M29999");
+    EXPECT_TRUE(std::is_sorted(stored.begin(), stored.end(), [](const device_record& a, const device_record& b) {
+        return std::memcmp(a.company, b.company, 6) < 0;
+    }));
 }
 
 TEST_F(cli_changes_test, delete_removes_one_record_and_keeps_the_old_file) {

@@ -1,0 +1,207 @@
+#include "cli/import_text.h"
+
+#include <algorithm>
+#include <barrier>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+#include "platform/regular_files.h"
+
+namespace harnex {
+namespace {
+
+// Each part reads its text in blocks of this size.
+constexpr std::size_t read_block = std::size_t{1} << 15;
+// A text is split into parts of at least this size, and at most this
+// many, each on a core of its own.
+constexpr long least_part = long{1} << 19;
+constexpr unsigned most_parts = 8;
+// How far past a part's nominal start a blank line is looked for.
+constexpr std::size_t split_window = std::size_t{1} << 16;
+
+// The bytes [first, end) of the file, a block at a time; the system's
+// reason when a read fails.
+template <typename take_block>
+result<> read_range(const regular_file& file, long first, long end, char* buffer, take_block&& take) {
+    for (long at = first; at < end;) {
+        const std::size_t wanted = std::min(read_block, static_cast<std::size_t>(end - at));
+        const result<std::size_t> got = file.read_at(at, buffer, wanted);
+        if (!got) return error_text{got.error()};
+        if (*got == 0) break;
+        take(std::string_view(buffer, *got));
+        at += static_cast<long>(*got);
+    }
+    return {};
+}
+
+// Where a part begins at or after `from`: just after the first blank line
+// that begins after it, or the end when none does within the window.
+result<long> split_after(const regular_file& file, long from, long end, char* window) {
+    const std::size_t wanted = std::min(split_window, static_cast<std::size_t>(end - from));
+    const result<std::size_t> got = file.read_at(from, window, wanted);
+    if (!got) return error_text{got.error()};
+    const std::string_view text(window, *got);
+    std::size_t line = text.find('\n');
+    while (line != std::string_view::npos) {
+        const std::size_t line_end = text.find('\n', line + 1);
+        if (line_end == std::string_view::npos) break;
+        if (is_blank_line(text.substr(line + 1, line_end - line - 1))) return from + static_cast<long>(line_end) + 1;
+        line = line_end;
+    }
+    return end;
+}
+
+// One part of the text: its bytes, then its count of lines and devices,
+// then its devices in the slots from `first_device` on.
+struct text_part {
+    long first = 0;
+    long end = 0;
+    int lines = 0;
+    std::size_t devices = 0;
+    std::size_t first_device = 0;
+    int lines_before = 0;
+    std::vector<imported_devices::refusal> refusals;
+    std::string failure;  // why it could not be read
+    bool changed = false;  // its text was not the one counted
+};
+
+void count_part(const regular_file& file, text_part& part, char* buffer) {
+    device_list_counter counter(part.first == 0);
+    const result<> read = read_range(file, part.first, part.end, buffer,
+                                     [&counter](std::string_view block) { counter.read(block); });
+    if (!read) part.failure = read.error();
+    counter.finish();
+    part.lines = counter.lines();
+    part.devices = counter.devices();
+}
+
+void read_part(const regular_file& file, const device_list_options& options, imported_devices& devices,
+               text_part& part, char* buffer) {
+    std::size_t taken = 0;
+    const device_list_reader::sink take = [&](const listed_device& device) {
+        if (taken == part.devices) {
+            part.changed = true;
+            return;
+        }
+        const std::size_t slot = part.first_device + taken++;
+        if (!device.problem.empty()) part.refusals.push_back({slot, device.problem});
+        devices.records[slot] = device.record;
+        devices.lines[slot] = device.problem.empty() ? device.line : device.problem_line;
+    };
+    device_list_reader reader(options, part.lines_before);
+    const result<> read = read_range(file, part.first, part.end, buffer,
+                                     [&](std::string_view block) { reader.read(block, take); });
+    if (!read) part.failure = read.error();
+    reader.finish(take);
+    if (taken != part.devices) part.changed = true;
+}
+
+// Counts the parts, lets `counted` make room for their devices, then reads
+// them: the first part on this thread, the others each on a thread of its
+// own, which does both steps.
+template <typename between>
+void count_and_read(const regular_file& file, const device_list_options& options, imported_devices& devices,
+                    std::vector<text_part>& parts, between&& counted) {
+    const auto buffers = std::make_unique_for_overwrite<char[]>(parts.size() * read_block);
+    std::barrier all_counted(static_cast<std::ptrdiff_t>(parts.size()), [&]() noexcept { counted(); });
+    auto run = [&](std::size_t i) {
+        char* buffer = buffers.get() + i * read_block;
+        count_part(file, parts[i], buffer);
+        all_counted.arrive_and_wait();
+        read_part(file, options, devices, parts[i], buffer);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < parts.size(); ++i) threads.emplace_back(run, i);
+    run(0);
+    for (std::thread& thread : threads) thread.join();
+}
+
+// The text's parts: split after blank lines, about equal in size.
+result<std::vector<text_part>> split_text(const regular_file& file) {
+    const long size = file.size();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const long count = std::clamp<long>(size / least_part, 1, std::min(cores, most_parts));
+    std::vector<text_part> parts;
+    long first = 0;
+    const auto window = std::make_unique_for_overwrite<char[]>(split_window);
+    for (long i = 1; i < count; ++i) {
+        const long nominal = size / count * i;
+        if (nominal <= first) continue;
+        const result<long> split = split_after(file, nominal, size, window.get());
+        if (!split) return error_text{split.error()};
+        if (*split >= size) break;
+        parts.emplace_back();
+        parts.back().first = first;
+        parts.back().end = *split;
+        first = *split;
+    }
+    parts.emplace_back();
+    parts.back().first = first;
+    parts.back().end = size;
+    return parts;
+}
+
+}  // namespace
+
+std::optional<imported_devices> read_import_text(const std::string& path, const device_list_options& options,
+                                                 std::ostream& err) {
+    result<regular_file> file = regular_file::open(path);
+    if (!file) {
+        err << "harnex-cli: " << path << ": " << file.error() << '\n';
+        return std::nullopt;
+    }
+    result<std::vector<text_part>> split = split_text(*file);
+    if (!split) {
+        err << "harnex-cli: " << path << ": " << split.error() << '\n';
+        return std::nullopt;
+    }
+    std::vector<text_part>& parts = *split;
+    imported_devices devices;
+    bool readable = true;
+    // Once counted: each part's first device and line, and room for all.
+    auto make_room = [&]() {
+        std::size_t count = 0;
+        int lines = 0;
+        for (text_part& part : parts) {
+            readable = readable && part.failure.empty();
+            part.first_device = count;
+            part.lines_before = lines;
+            count += part.devices;
+            lines += part.lines;
+        }
+        try {
+            if (readable) {
+                devices.records.resize(count);
+                devices.lines.resize(count);
+            }
+        } catch (const std::bad_alloc&) {
+            readable = false;
+            for (text_part& part : parts) part.failure = std::strerror(ENOMEM);
+        }
+        // Nothing more is read when a part could not be.
+        if (!readable)
+            for (text_part& part : parts) part.end = part.first;
+    };
+    count_and_read(*file, options, devices, parts, make_room);
+    for (const text_part& part : parts) {
+        if (!part.failure.empty()) {
+            err << "harnex-cli: " << path << ": " << part.failure << '\n';
+            return std::nullopt;
+        }
+    }
+    for (text_part& part : parts) {
+        if (part.changed) {
+            err << "harnex-cli: " << path << ": changed while it was read\n";
+            return std::nullopt;
+        }
+        for (imported_devices::refusal& refusal : part.refusals) devices.refusals.push_back(std::move(refusal));
+    }
+    devices.actions.assign(devices.count(), import_action::stored);
+    return devices;
+}
+
+}  // namespace harnex
