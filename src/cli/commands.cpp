@@ -18,11 +18,11 @@
 #include "domain/cable_page.h"
 #include "domain/cable_plan.h"
 #include "domain/device_list.h"
+#include "domain/hookup_tables.h"
 #include "domain/pin_numbering.h"
 #include "domain/record.h"
 #include "domain/record_search.h"
 #include "platform/regular_files.h"
-#include "platform/spooler.h"
 #include "storage/database.h"
 #include "util/result.h"
 #include "util/strings.h"
@@ -190,12 +190,6 @@ std::optional<device_pair> find_pair(const std::string& path, const std::string&
     return device_pair{*picked[0], *picked[1]};
 }
 
-std::string key_of(int diagram) {
-    char key[8];
-    std::snprintf(key, sizeof key, "G%02d", diagram);
-    return key;
-}
-
 bool cable_given(const cable_plan& plan) { return !plan.cable.nets.empty(); }
 
 // Why a pair cannot be cabled: the reasons no cable can be right, or the
@@ -216,7 +210,7 @@ void write_nets(const cable_plan& plan, std::size_t first, std::size_t second, s
     const std::size_t right = plan.swapped ? first : second;
     out << "devices " << left + 1 << ' ' << right + 1 << '\n';
     out << "table "
-        << (plan.lookup.outcome == lookup_outcome::diagram ? key_of(plan.lookup.diagram) : "none")
+        << (plan.lookup.outcome == lookup_outcome::diagram ? diagram_key(plan.lookup.diagram) : "none")
         << '\n';
     out << "standard "
         << (plan.standard == standard_fit::right   ? "right"
