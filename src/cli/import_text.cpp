@@ -7,6 +7,7 @@
 #include <new>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "platform/regular_files.h"
@@ -102,21 +103,41 @@ void read_part(const regular_file& file, const device_list_options& options, imp
 
 // Counts the parts, lets `counted` make room for their devices, then reads
 // them: the first part on this thread, the others each on a thread of its
-// own, which does both steps.
+// own, which does both steps (or on this one too, when no more threads can
+// be started). A part that runs out of memory fails.
 template <typename between>
 void count_and_read(const regular_file& file, const device_list_options& options, imported_devices& devices,
                     std::vector<text_part>& parts, between&& counted) {
     const auto buffers = std::make_unique_for_overwrite<char[]>(parts.size() * read_block);
     std::barrier all_counted(static_cast<std::ptrdiff_t>(parts.size()), [&]() noexcept { counted(); });
+    auto step = [&](std::size_t i, auto&& job) {
+        try {
+            job(parts[i], buffers.get() + i * read_block);
+        } catch (const std::bad_alloc&) {
+            parts[i].failure = std::strerror(ENOMEM);
+        }
+    };
+    auto count = [&](std::size_t i) { step(i, [&](text_part& part, char* buffer) { count_part(file, part, buffer); }); };
+    auto read = [&](std::size_t i) {
+        step(i, [&](text_part& part, char* buffer) { read_part(file, options, devices, part, buffer); });
+    };
     auto run = [&](std::size_t i) {
-        char* buffer = buffers.get() + i * read_block;
-        count_part(file, parts[i], buffer);
+        count(i);
         all_counted.arrive_and_wait();
-        read_part(file, options, devices, parts[i], buffer);
+        read(i);
     };
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < parts.size(); ++i) threads.emplace_back(run, i);
+    std::size_t started = 1;
+    try {
+        for (; started < parts.size(); ++started) threads.emplace_back(run, started);
+    } catch (const std::system_error&) {
+    }
+    for (std::size_t i = started; i < parts.size(); ++i) {
+        count(i);
+        [[maybe_unused]] const auto arrived = all_counted.arrive();
+    }
     run(0);
+    for (std::size_t i = started; i < parts.size(); ++i) read(i);
     for (std::thread& thread : threads) thread.join();
 }
 
