@@ -421,39 +421,44 @@ candidate next_candidate_portable(const unsigned char* records, std::size_t coun
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The sought bytes in every byte of AVX2 vectors.
+// The sought bytes in every byte of AVX2 vectors, and the places where the
+// word may begin in four.
 struct avx2_filter {
     __m256i fold_first, first, fold_second, second;
+    __m256i starts[4];
 };
 
-// The places among 32 from `bytes` whose two bytes pass the filter.
-__attribute__((target("avx2"))) inline std::uint32_t passing_places(const avx2_filter& v, const unsigned char* bytes,
-                                                                    std::size_t distance) {
+// Where 32 places from `bytes`, of those in `starts`, pass the filter: 0xFF
+// in each byte that does.
+__attribute__((target("avx2"))) inline __m256i passing_bytes(const avx2_filter& v, const unsigned char* bytes,
+                                                             std::size_t distance, const __m256i& starts) {
     const __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), v.fold_first);
     const __m256i b = _mm256_or_si256(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + distance)), v.fold_second);
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v.first), _mm256_cmpeq_epi8(b, v.second))));
+    return _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, v.first), _mm256_cmpeq_epi8(b, v.second)),
+                            starts);
 }
 
 // The same as next_candidate_portable with AVX2: a record's places in four
 // 32-byte vectors of each sought byte.
 __attribute__((target("avx2"))) candidate next_candidate_avx2(const unsigned char* records, std::size_t count,
                                                               std::size_t from, const search_filter& f) {
-    const avx2_filter v{_mm256_set1_epi8(static_cast<char>(f.first.fold)),
-                        _mm256_set1_epi8(static_cast<char>(f.first.value)),
-                        _mm256_set1_epi8(static_cast<char>(f.second.fold)),
-                        _mm256_set1_epi8(static_cast<char>(f.second.value))};
-    auto places = [&](const unsigned char* bytes, std::uint64_t starts) {
-        const std::uint64_t low = passing_places(v, bytes, f.distance);
-        const std::uint64_t high = passing_places(v, bytes + 32, f.distance);
-        return (low | high << 32) & starts;
-    };
+    avx2_filter v{_mm256_set1_epi8(static_cast<char>(f.first.fold)),
+                  _mm256_set1_epi8(static_cast<char>(f.first.value)),
+                  _mm256_set1_epi8(static_cast<char>(f.second.fold)),
+                  _mm256_set1_epi8(static_cast<char>(f.second.value)),
+                  {}};
+    for (std::size_t i = 0; i < std::size(v.starts); ++i)
+        v.starts[i] = _mm256_xor_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.not_start.data() + 32 * i)), _mm256_set1_epi8(-1));
     for (std::size_t r = from; r < count; ++r) {
         const unsigned char* bytes = records + r * record_size + f.first_at;
-        const std::uint64_t low = places(bytes, f.starts[0]);
-        const std::uint64_t high = places(bytes + 64, f.starts[1]);
-        if ((low | high) != 0) return {r, {low, high}};
+        const __m256i any = _mm256_or_si256(
+            _mm256_or_si256(passing_bytes(v, bytes, f.distance, v.starts[0]),
+                            passing_bytes(v, bytes + 32, f.distance, v.starts[1])),
+            _mm256_or_si256(passing_bytes(v, bytes + 64, f.distance, v.starts[2]),
+                            passing_bytes(v, bytes + 96, f.distance, v.starts[3])));
+        if (_mm256_testz_si256(any, any) == 0) return {r, passing_places(bytes, f)};
     }
     return {count, {}};
 }
