@@ -18,11 +18,11 @@
 #include "domain/cable_page.h"
 #include "domain/cable_plan.h"
 #include "domain/device_list.h"
+#include "domain/hookup_tables.h"
 #include "domain/pin_numbering.h"
 #include "domain/record.h"
 #include "domain/record_search.h"
 #include "platform/regular_files.h"
-#include "platform/spooler.h"
 #include "storage/database.h"
 #include "util/result.h"
 #include "util/strings.h"
@@ -190,12 +190,6 @@ std::optional<device_pair> find_pair(const std::string& path, const std::string&
     return device_pair{*picked[0], *picked[1]};
 }
 
-std::string key_of(int diagram) {
-    char key[8];
-    std::snprintf(key, sizeof key, "G%02d", diagram);
-    return key;
-}
-
 bool cable_given(const cable_plan& plan) { return !plan.cable.nets.empty(); }
 
 // Why a pair cannot be cabled: the reasons no cable can be right, or the
@@ -216,7 +210,7 @@ void write_nets(const cable_plan& plan, std::size_t first, std::size_t second, s
     const std::size_t right = plan.swapped ? first : second;
     out << "devices " << left + 1 << ' ' << right + 1 << '\n';
     out << "table "
-        << (plan.lookup.outcome == lookup_outcome::diagram ? key_of(plan.lookup.diagram) : "none")
+        << (plan.lookup.outcome == lookup_outcome::diagram ? diagram_key(plan.lookup.diagram) : "none")
         << '\n';
     out << "standard "
         << (plan.standard == standard_fit::right   ? "right"
@@ -319,17 +313,20 @@ void append_key_text(std::string& text, const device_record& record) {
     append_field(text, record.port);
 }
 
-}  // namespace
 
-int list_command(const command_line& line, std::ostream& out, std::ostream& err) {
-    if (line.words.size() != 1) return usage_error(line, "list takes no devices", err);
+// Writes a text for each record of the named database, numbered from 0, in
+// blocks; a subcommand that takes no devices.
+int write_each_record(const command_line& line, const char* refusal,
+                      void (*append)(std::string& text, std::size_t index, const device_record& record),
+                      std::ostream& out, std::ostream& err) {
+    if (line.words.size() != 1) return usage_error(line, refusal, err);
     const std::optional<device_file> file = device_file::open(database_path(line), err);
     if (!file) return cli_usage_error;
     block_output output(out);
     const bool read = file->each_block(
         [&](std::span<const device_record> block, std::size_t first) {
             for (std::size_t i = 0; i < block.size(); ++i) {
-                append_record_line(output.text(), first + i + 1, block[i]);
+                append(output.text(), first + i, block[i]);
                 output.next();
             }
         },
@@ -337,21 +334,25 @@ int list_command(const command_line& line, std::ostream& out, std::ostream& err)
     return read ? cli_done : cli_usage_error;
 }
 
-int export_command(const command_line& line, std::ostream& out, std::ostream& err) {
-    if (line.words.size() != 1) return usage_error(line, "export takes no devices", err);
-    const std::optional<device_file> file = device_file::open(database_path(line), err);
-    if (!file) return cli_usage_error;
-    block_output output(out);
-    const bool read = file->each_block(
-        [&](std::span<const device_record> block, std::size_t first) {
-            for (std::size_t i = 0; i < block.size(); ++i) {
-                if (first + i > 0) output.text() += '\n';
-                append_device_text(output.text(), block[i]);
-                output.next();
-            }
+}  // namespace
+
+int list_command(const command_line& line, std::ostream& out, std::ostream& err) {
+    return write_each_record(
+        line, "list takes no devices",
+        [](std::string& text, std::size_t index, const device_record& record) {
+            append_record_line(text, index + 1, record);
         },
-        err);
-    return read ? cli_done : cli_usage_error;
+        out, err);
+}
+
+int export_command(const command_line& line, std::ostream& out, std::ostream& err) {
+    return write_each_record(
+        line, "export takes no devices",
+        [](std::string& text, std::size_t index, const device_record& record) {
+            if (index > 0) text += '\n';
+            append_device_text(text, record);
+        },
+        out, err);
 }
 
 int cable_command(const command_line& line, std::ostream& out, std::ostream& err) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "domain/hookup_drawing.h"
+#include "util/cp437.h"
 
 namespace harnex {
 namespace {
@@ -69,6 +70,16 @@ std::vector<std::string> cable_page(const cable_plan& plan, const device_record&
     page.emplace_back();
     for (std::string& line : design_lines(plan, first, second, numbering))
         page.push_back(std::move(line));
+    return page;
+}
+
+std::string page_text(const std::vector<std::string>& lines) {
+    std::string page;
+    for (const std::string& line : lines) {
+        const std::size_t end = line.find_last_not_of(' ');
+        append_cp437_as_utf8(page, std::string_view(line).substr(0, end == std::string::npos ? 0 : end + 1));
+        page += '\n';
+    }
     return page;
 }
 

@@ -24,11 +24,19 @@ inline constexpr std::size_t drawing_indent = 21;
 std::vector<std::string> design_lines(const cable_plan& plan, const device_record& first,
                                       const device_record& second, const pin_numbering& numbering);
 
+// Lines in the records' code page as the page that is printed: UTF-8, each
+// line without its trailing blanks and ended by a line feed.
+std::string page_text(const std::vector<std::string>& lines);
+
 // The printed page: for the left and then the right device, "Left:  " or
 // "Right: " and its company, then its product and "Port: PORT   Code: CODE"
 // ("none" for a device without a code) behind 7 blanks; a blank line; then
 // the design's lines.
 std::vector<std::string> cable_page(const cable_plan& plan, const device_record& first,
                                     const device_record& second, const pin_numbering& numbering);
+
+// Lines in the records' code page as the page that is printed: UTF-8, each
+// line without its trailing blanks and ended by a line feed.
+std::string page_text(const std::vector<std::string>& lines);
 
 }  // namespace harnex

@@ -16,6 +16,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/regular_files.h"
+
 namespace harnex {
 namespace {
 
@@ -285,19 +287,14 @@ data_file::~data_file() { close(); }
 
 open_status data_file::open(const std::string& path) {
     close();
-    // Looked at before it is opened: opening a device may wait or act.
-    struct stat named {};
-    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return open_status::not_regular;
-    // Without waiting, should it have become a FIFO or a device meanwhile.
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return errno == EISDIR ? open_status::not_regular : open_status::failed;
-    file_descriptor opened(fd);
-    struct stat found {};
-    if (::fstat(fd, &found) != 0) return open_status::failed;
-    if (!S_ISREG(found.st_mode)) return open_status::not_regular;
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return open_status::failed;
-    fd_ = opened.release();
-    return open_status::opened;
+    const regular_open opened = open_regular_file(path, O_RDWR);
+    if (opened.fd >= 0) {
+        fd_ = opened.fd;
+        return open_status::opened;
+    }
+    if (opened.error == 0 || opened.error == EISDIR) return open_status::not_regular;
+    errno = opened.error;
+    return open_status::failed;
 }
 
 void data_file::close() {

@@ -60,24 +60,30 @@ regular_file::~regular_file() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-result<regular_file> regular_file::open(const std::string& path) {
-    // The name is looked at before it is opened, for a device may act on
-    // an open (a serial line raises its DTR); what was opened is checked
-    // again, in case the name changed in between. O_NONBLOCK keeps an open
-    // of a FIFO from waiting for a writer.
-    struct stat named;
-    if (::stat(path.c_str(), &named) != 0) return system_error(errno);
-    if (!S_ISREG(named.st_mode)) return error_text{not_a_file(named.st_mode)};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return system_error(errno);
-    struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        const int error = errno;
-        const bool regular = S_ISREG(opened.st_mode);
+regular_open open_regular_file(const std::string& path, int flags) {
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) return {-1, errno, 0};
+    if (!S_ISREG(named.st_mode)) return {-1, 0, named.st_mode & S_IFMT};
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {-1, errno, 0};
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = S_ISREG(opened.st_mode) ? errno : 0;
         ::close(fd);
-        return regular ? system_error(error) : error_text{not_a_file(opened.st_mode)};
+        return {-1, error, error == 0 ? (opened.st_mode & S_IFMT) : 0};
     }
-    return regular_file(fd, static_cast<long>(opened.st_size));
+    return {fd, 0, 0};
+}
+
+result<regular_file> regular_file::open(const std::string& path) {
+    const regular_open opened = open_regular_file(path, O_RDONLY);
+    if (opened.fd < 0)
+        return opened.error != 0 ? system_error(opened.error)
+                                 : error_text{not_a_file(static_cast<mode_t>(opened.other_kind))};
+    struct stat found {};
+    ::fstat(opened.fd, &found);
+    return regular_file(opened.fd, static_cast<long>(found.st_size));
 }
 
 result<std::size_t> regular_file::read_at(long offset, void* data, std::size_t size) const {

@@ -1,4 +1,5 @@
-// Regular files, read and created whole by the command line. Anything else
+// Regular files: opened without harm (the database's file too), read and
+// created whole by the command line. Anything else
 // a name may stand for (a folder, a device, a FIFO, a socket) is refused
 // before it is opened, so that no read blocks, none runs on without end
 // and no device sees an open; a symbolic link to a regular file is
@@ -12,6 +13,19 @@
 #include "util/result.h"
 
 namespace harnex {
+
+// A descriptor of a regular file opened with the flags (O_RDONLY or O_RDWR
+// and the like), or -1: then `error` is the errno of a failure, or 0 and
+// `other_kind` the file type of what the name stands for instead. The name
+// is looked at before it is opened, for a device may act on an open (a
+// serial line raises its DTR), and what was opened is checked again, in
+// case the name changed in between; an open of a FIFO does not wait.
+struct regular_open {
+    int fd = -1;
+    int error = 0;
+    unsigned other_kind = 0;  // the st_mode type bits when not regular
+};
+regular_open open_regular_file(const std::string& path, int flags);
 
 // A regular file open for reading, closed when it goes.
 class regular_file {

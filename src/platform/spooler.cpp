@@ -11,26 +11,12 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/glyphs.h"
 
 namespace harnex {
 namespace {
 
 // The spooler's messages kept to explain a failure: the last few lines.
 constexpr std::size_t kept_messages = 4096;
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The last line of the spooler's messages that says something, as plain
 // printable ASCII without the full stop at its end, so that it can stand in
@@ -238,22 +224,6 @@ result<std::string> print_text(std::string_view text, std::chrono::milliseconds 
     print_spooler spooler(limit);
     spooler.write(text);
     return spooler.finish();
-}
-
-std::string utf8_text(std::string_view text) {
-    std::string out;
-    for (const char c : text) append_utf8(out, cp437_to_unicode(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string page_text(const std::vector<std::string>& lines) {
-    std::string page;
-    for (const std::string& line : lines) {
-        const std::size_t end = line.find_last_not_of(' ');
-        page += utf8_text(std::string_view(line).substr(0, end == std::string::npos ? 0 : end + 1));
-        page += '\n';
-    }
-    return page;
 }
 
 }  // namespace harnex

@@ -58,12 +58,4 @@ private:
 result<std::string> print_text(std::string_view text,
                                std::chrono::milliseconds limit = spooler_time_limit);
 
-// Text in the screen's code page (437) as UTF-8; control bytes come out as
-// their glyphs.
-std::string utf8_text(std::string_view text);
-
-// Lines in the screen's code page as the page that is printed: UTF-8, each
-// line without its trailing blanks and ended by a line feed.
-std::string page_text(const std::vector<std::string>& lines);
-
 }  // namespace harnex

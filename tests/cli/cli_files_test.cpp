@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "support/cli_run.h"
 #include "support/record_fixture.h"
 #include "support/test_support.h"
 
@@ -27,16 +28,8 @@ namespace {
 using testing::read_file;
 using testing::write_file;
 
-struct run_result {
-    int status;
-    std::string out, err;
-};
-
-run_result run(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    const int status = run_cli(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
+using run_result = testing::cli_result;
+constexpr auto run = testing::run_harnex_cli;
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 

@@ -11,6 +11,7 @@
 
 #include "domain/cable_plan.h"
 #include "domain/port_fixture.h"
+#include "support/cli_run.h"
 #include "support/test_support.h"
 
 namespace harnex {
@@ -75,10 +76,7 @@ std::string utf8_drawing(const std::string& line) {
     return out;
 }
 
-struct result {
-    int status;
-    std::string out, err;
-};
+using result = testing::cli_result;
 
 class cli_test : public console_test {
 protected:
@@ -88,9 +86,7 @@ protected:
     }
 
     static result run(const std::vector<std::string>& arguments) {
-        std::ostringstream out, err;
-        const int status = run_cli(arguments, out, err);
-        return {status, out.str(), err.str()};
+        return testing::run_harnex_cli(arguments);
     }
 };
 

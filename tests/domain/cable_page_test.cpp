@@ -109,5 +109,10 @@ TEST(cable_page_test, without_a_cable_the_message_and_the_reasons) {
                                         "together.", "First reason.", "Second reason."}));
 }
 
+TEST(page_text_test, lines_become_utf8_without_trailing_blanks) {
+    EXPECT_EQ(page_text({"Left:  Alpha  ", "", " 2 \xC4\xC4\xC2\xB3 \xDA\xD9", "    ", "caf\x82"}),
+              "Left:  Alpha\n\n 2 \u2500\u2500\u252C\u2502 \u250C\u2518\n\ncaf\u00E9\n");
+}
+
 }  // namespace
 }  // namespace harnex

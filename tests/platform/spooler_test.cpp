@@ -67,10 +67,5 @@ TEST_F(spooler_test, a_spooler_that_does_not_end_is_stopped) {
     EXPECT_EQ(printed.error(), "lp was still running after 1 second");
 }
 
-TEST(page_text_test, lines_become_utf8_without_trailing_blanks) {
-    EXPECT_EQ(page_text({"Left:  Alpha  ", "", " 2 \xC4\xC4\xC2\xB3 \xDA\xD9", "    ", "caf\x82"}),
-              "Left:  Alpha\n\n 2 \u2500\u2500\u252C\u2502 \u250C\u2518\n\ncaf\u00E9\n");
-}
-
 }  // namespace
 }  // namespace harnex
