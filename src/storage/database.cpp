@@ -320,7 +320,8 @@ sought_byte sought(char upper) {
     return {0, static_cast<unsigned char>(upper)};
 }
 
-// The places where a word may begin, one bit each: bit s of word s / 64.
+// Places where the word may begin in a record, one bit each: place s is
+// bit s % 64 of element s / 64.
 using start_places = std::array<std::uint64_t, 2>;
 static_assert(searched_bytes <= 64 * std::tuple_size_v<start_places>);
 
@@ -388,12 +389,13 @@ struct candidate {
     start_places starts;
 };
 
-// Zero when both bytes are as sought.
+// Zero when the byte is the one sought.
 unsigned char differs(const sought_byte& b, unsigned char byte) {
     return static_cast<unsigned char>((byte | b.fold) ^ b.value);
 }
 
-// The places of a record (from its byte first_at on) that pass the filter.
+// The places that pass the filter, from the record's byte at the first
+// sought byte's place in the word.
 start_places passing_places(const unsigned char* bytes, const search_filter& f) {
     start_places found{};
     for (std::size_t s = 0; s < searched_bytes; ++s)
