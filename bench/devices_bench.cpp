@@ -116,15 +116,16 @@ double median(std::vector<double> values) {
 }
 
 // The floor and the run taken in turn, each after its untimed preparation;
-// the ratio of each pair, and their least, median and greatest.
-pair_figures in_pairs(int pairs, const std::function<void()>& prepare, const std::function<void()>& floor,
-                      const std::function<void()>& run) {
+// the ratio of each pair, and their least, median and greatest. The run
+// gives the milliseconds of its own span.
+pair_figures in_pairs_of_spans(int pairs, const std::function<void()>& prepare, const std::function<void()>& floor,
+                               const std::function<double()>& span) {
     std::vector<double> ratios, floors, runs;
     for (int i = 0; i < pairs + 1; ++i) {
         prepare();
         double floor_ms = time_ms(floor);
         prepare();
-        double run_ms = time_ms(run);
+        double run_ms = span();
         if (i == 0) continue;  // the first pair warms up
         floors.push_back(floor_ms);
         runs.push_back(run_ms);
@@ -132,6 +133,12 @@ pair_figures in_pairs(int pairs, const std::function<void()>& prepare, const std
     }
     return {*std::min_element(ratios.begin(), ratios.end()), median(ratios),
             *std::max_element(ratios.begin(), ratios.end()), median(floors), median(runs)};
+}
+
+// The same for a run timed whole.
+pair_figures in_pairs(int pairs, const std::function<void()>& prepare, const std::function<void()>& floor,
+                      const std::function<void()>& run) {
+    return in_pairs_of_spans(pairs, prepare, floor, [&run] { return time_ms(run); });
 }
 
 void print_row(int count, const char* operation, const pair_figures& f) {
@@ -170,26 +177,63 @@ void change_rows(int pairs, int count) {
         print_row(count, c.operation, in_pairs(pairs, [&] { restore(bytes); }, rewrite_floor, c.run));
 }
 
-// The picker's "/" search from the first record, and paging, against one
-// read of the file.
-void search_rows(headless_console& console, int pairs, int count) {
+// The headless console that times a search's span: from the moment it
+// hands out "/" to the program's first wait for a key after Enter, when the
+// page the bar jumped to has been drawn and presented.
+class search_console final : public console_backend {
+public:
+    headless_console keys;
+
+    double span_ms() const { return std::chrono::duration<double, std::milli>(drawn_ - asked_).count(); }
+
+    int video_mode() override { return keys.video_mode(); }
+    void present(std::span<const cell, screen_cells> cells, int row, int column, bool shown) override {
+        keys.present(cells, row, column, shown);
+    }
+    int read_key() override {
+        if (searching_) drawn_ = clock_type::now();
+        searching_ = false;
+        const int key = keys.read_key();
+        if (key == '/') asked_ = clock_type::now();
+        searching_ = key == key_enter;
+        return key;
+    }
+    int poll_key() override { return keys.poll_key(); }
+    int wait_key(int milliseconds) override { return keys.wait_key(milliseconds); }
+    void bell() override { keys.bell(); }
+    std::uint16_t clock_seed() override { return keys.clock_seed(); }
+    void shutdown() override {}
+
+private:
+    bool searching_ = false;
+    clock_type::time_point asked_, drawn_;
+};
+
+// The picker's "/" search from the first record against one read of the
+// file: the picker opened on the first page, then "/", the text and Enter
+// timed until the page is drawn, then Esc.
+void search_rows(int pairs, int count) {
     const std::string bytes = database_bytes(count);
     restore(bytes);
+    search_console console;
+    con_set_backend(&console);
     auto fresh = [] { db_open(); };
     auto search_for = [&console](std::string text) {
         return [&console, text] {
-            console.push_keys({'/'});
-            console.push_text(text);
-            console.push_keys({key_enter, key_esc});
+            console.keys.push_keys({'/'});
+            console.keys.push_text(text);
+            console.keys.push_keys({key_enter, key_esc});
             win_init();
             pick_device();
+            return console.span_ms();
         };
     };
     char last[32];
     std::snprintf(last, sizeof last, "company %05d", count - 1);
-    print_row(count, "search matching only the last record", in_pairs(pairs, fresh, read_floor, search_for(last)));
-    print_row(count, "search matching no record", in_pairs(pairs, fresh, read_floor, search_for("nowhere")));
-
+    print_row(count, "search matching only the last record",
+              in_pairs_of_spans(pairs, fresh, read_floor, search_for(last)));
+    print_row(count, "search matching no record", in_pairs_of_spans(pairs, fresh, read_floor, search_for("nowhere")));
+    con_set_backend(nullptr);
 }
 
 // The peak resident memory of a child that opens the database and runs
@@ -245,7 +289,8 @@ int main(int argc, char** argv) {
 
     std::printf("\n| records | picker | floor ms | picker ms | ratio min / median / max |\n");
     std::printf("|---|---|---|---|---|\n");
-    for (int count : {32000, 128000}) search_rows(console, pairs, count);
+    for (int count : {32000, 128000}) search_rows(pairs, count);
+    con_set_backend(&console);
 
     std::printf("\n| records | file KiB | insert: peak over idle KiB | whole-list change: peak over idle KiB "
                 "| bound KiB |\n");

@@ -32,19 +32,24 @@ const searched_field& field_at(std::size_t offset) {
 
 }  // namespace
 
+bool record_holds_at(const device_record& record, std::size_t start, std::string_view upper_word) {
+    const std::string_view bytes(reinterpret_cast<const char*>(&record), searched_fields.back().end);
+    if (start >= bytes.size()) return false;
+    const char first = upper_word[0];
+    if (bytes[start] != first && bytes[start] != downcase_char(first)) return false;
+    const searched_field& field = field_at(start);
+    if (start + upper_word.size() > field.end) return false;
+    for (std::size_t i = 1; i < upper_word.size(); ++i)
+        if (upcase_char(bytes[start + i]) != upper_word[i]) return false;
+    return bytes.substr(field.begin, start - field.begin).find('\0') == std::string_view::npos;
+}
+
 bool record_contains(const device_record& record, std::string_view upper_word) {
     if (upper_word.empty()) return true;
     const std::string_view bytes(reinterpret_cast<const char*>(&record), searched_fields.back().end);
-    auto matches_at = [&](std::size_t at) {
-        const searched_field& field = field_at(at);
-        if (at + upper_word.size() > field.end) return false;
-        for (std::size_t i = 1; i < upper_word.size(); ++i)
-            if (upcase_char(bytes[at + i]) != upper_word[i]) return false;
-        return bytes.substr(field.begin, at - field.begin).find('\0') == std::string_view::npos;
-    };
     auto found_from = [&](char first) {
         for (std::size_t at = bytes.find(first); at != std::string_view::npos; at = bytes.find(first, at + 1))
-            if (matches_at(at)) return true;
+            if (record_holds_at(record, at, upper_word)) return true;
         return false;
     };
     const char first = upper_word[0];

@@ -213,6 +213,12 @@ change_outcome db_merge(std::span<const device_record> sorted, const merge_choic
 // leaves the cache as it is.
 int db_find_next(int after, std::string_view upper_word);
 
+// The vector instructions of the search's first pass: by default the
+// widest the processor has; tests choose each in turn to check them all.
+enum class search_vectors { portable, avx2, avx512 };
+// False, changing nothing, when the processor lacks them.
+bool db_use_search_vectors(search_vectors vectors);
+
 // The file reads of the cache so far and the window the latest one loaded,
 // so that tests and measurements can see the refills.
 struct cache_reads {

@@ -1108,7 +1108,8 @@ int scan_through_cache(int after, std::string_view upper_word) {
 TEST_F(database_test, the_search_finds_what_the_scan_through_the_cache_found) {
     // Unsorted records over several of the search's blocks, of words from a
     // few letters so that many records hold each, some in either case, one
-    // with a zero byte inside its company.
+    // with a zero byte inside its company, and full fields whose ends meet
+    // the next field's start.
     std::mt19937 random(7);
     const char* words[] = {"ab", "Ba", "a1", "zz", "x-y", "Q"};
     std::vector<device_record> records;
@@ -1119,19 +1120,39 @@ TEST_F(database_test, the_search_finds_what_the_scan_through_the_cache_found) {
     records[6500] = make_record("Zeta Unique", "Last of its kind", "PORT Z9");
     records[4000].company[1] = '\0';
     records[2999] = make_record("The one", "at a block's end", "Y9");
+    const std::string full_product = "A product name of fifty bytes which ends in a kEF.";
+    ASSERT_EQ(full_product.size(), sizeof(device_record::product));
+    records[1500] = make_record("Company of thirty letters, kAB", full_product, "GH port ending in Q7");
+    // Bytes 32 apart that are not letters are not the same in either case.
+    records[300] = make_record("Mail `home", "{1}");
+    records[5000] = make_record("Mail @home", "[1]");
     write_database(records);
     ASSERT_TRUE(db_open());
-    const char* searched[] = {"AB", "BA A", "A1A1", "ZETA UNIQUE", "Z9", "Y9", "AT A BLOCK", "X-Y", "Q",
-                              "NOWHERE", "ABQ", "AB BA", "B", "9", "LAST OF ITS KIND", "UNIQUE LAST"};
-    for (const char* word : searched) {
-        for (int after : {-1, 0, 2816, 2998, 2999, 4000, 6499, 6500, 6999, 7000}) {
-            SCOPED_TRACE(std::string(word) + " after " + std::to_string(after));
-            EXPECT_EQ(db_find_next(after, word), scan_through_cache(after, word));
+    std::string full_word = full_product;
+    std::transform(full_word.begin(), full_word.end(), full_word.begin(), ::toupper);
+    const std::string searched[] = {"AB", "BA A", "A1A1", "ZETA UNIQUE", "Z9", "Y9", "AT A BLOCK", "X-Y", "Q",
+                                    "NOWHERE", "ABQ", "AB BA", "B", "9", "LAST OF ITS KIND", "UNIQUE LAST",
+                                    "KAB", "ABA", "KEF.", "EF.G", "ENDING IN Q7", "Q7", "@HOME", "[1]", full_word,
+                                    full_word + "G"};
+    for (search_vectors vectors : {search_vectors::portable, search_vectors::avx2, search_vectors::avx512}) {
+        if (!db_use_search_vectors(vectors)) continue;
+        for (const std::string& word : searched) {
+            for (int after : {-1, 0, 1500, 2816, 2998, 2999, 4000, 6499, 6500, 6999, 7000}) {
+                SCOPED_TRACE(word + " after " + std::to_string(after) + " with vectors " +
+                             std::to_string(static_cast<int>(vectors)));
+                EXPECT_EQ(db_find_next(after, word), scan_through_cache(after, word));
+            }
         }
+        EXPECT_EQ(db_find_next(0, "ZETA UNIQUE"), 6500);
+        EXPECT_EQ(db_find_next(6500, "ZETA UNIQUE"), 6500);
+        EXPECT_EQ(db_find_next(100, "NOWHERE"), -1);
+        EXPECT_EQ(db_find_next(0, "KAB"), 1500);
+        EXPECT_EQ(db_find_next(0, "Q7"), 1500);
+        EXPECT_EQ(db_find_next(0, full_word), 1500);
+        EXPECT_EQ(db_find_next(0, "EF.G"), -1);
+        EXPECT_EQ(db_find_next(0, "@HOME"), 5000);
+        EXPECT_EQ(db_find_next(0, "[1]"), 5000);
     }
-    EXPECT_EQ(db_find_next(0, "ZETA UNIQUE"), 6500);
-    EXPECT_EQ(db_find_next(6500, "ZETA UNIQUE"), 6500);
-    EXPECT_EQ(db_find_next(100, "NOWHERE"), -1);
 }
 
 }  // namespace
