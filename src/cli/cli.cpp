@@ -126,18 +126,24 @@ std::optional<command_line> parse(const std::vector<std::string>& arguments, std
     return line;
 }
 
+// The subcommand the first word names, or none, said with the usage.
+const subcommand* named_subcommand(const command_line& line, std::ostream& err) {
+    const subcommand* command = find_subcommand(line.words.front());
+    if (!command) {
+        err << "harnex-cli: unknown command " << line.words.front() << '\n';
+        write_usage(err);
+    }
+    return command;
+}
+
 // The subcommand's own usage and description, or everything's.
 int help(const command_line& line, std::ostream& out, std::ostream& err) {
     if (line.words.empty()) {
         write_help(out);
         return cli_done;
     }
-    const subcommand* command = find_subcommand(line.words.front());
-    if (!command) {
-        err << "harnex-cli: unknown command " << line.words.front() << '\n';
-        write_usage(err);
-        return cli_usage_error;
-    }
+    const subcommand* command = named_subcommand(line, err);
+    if (!command) return cli_usage_error;
     write_usage_line(*command, true, out);
     out << '\n' << command->description << '\n';
     return cli_done;
@@ -153,12 +159,8 @@ int run_command(const command_line& line, std::ostream& out, std::ostream& err) 
         write_usage(err);
         return cli_usage_error;
     }
-    const subcommand* command = find_subcommand(line.words.front());
-    if (!command) {
-        err << "harnex-cli: unknown command " << line.words.front() << '\n';
-        write_usage(err);
-        return cli_usage_error;
-    }
+    const subcommand* command = named_subcommand(line, err);
+    if (!command) return cli_usage_error;
     return command->run(line, out, err);
 }
 
