@@ -787,6 +787,14 @@ int hold_the_lock(pid_t& holder) {
     return ready == 'l' ? release[1] : -1;
 }
 
+// database.dat of the bytes, open, and its lock held by a child: the
+// descriptor that lets it go, or -1.
+int open_with_the_lock_held(const std::string& bytes, pid_t& holder) {
+    write_file("database.dat", bytes);
+    if (!db_open()) return -1;
+    return hold_the_lock(holder);
+}
+
 void let_go(int release, pid_t holder) {
     ::close(release);
     ::waitpid(holder, nullptr, 0);
@@ -1005,10 +1013,8 @@ TEST_F(database_test, another_copys_change_is_seen_at_the_next_refresh) {
 
 TEST_F(database_test, a_change_waits_for_the_lock_as_its_waiter_allows) {
     const std::string old_bytes = bytes_of(numbered_records(3));
-    write_file("database.dat", old_bytes);
-    ASSERT_TRUE(db_open());
     pid_t holder = 0;
-    int release = hold_the_lock(holder);
+    int release = open_with_the_lock_held(old_bytes, holder);
     ASSERT_GE(release, 0);
     std::vector<long> waits;
     db_set_lock_waiter([&waits](std::chrono::milliseconds waited) {
@@ -1057,10 +1063,8 @@ public:
 
 TEST_F(database_test, the_screens_say_after_a_second_that_another_copy_is_changing_and_esc_gives_up) {
     const std::string old_bytes = bytes_of(numbered_records(3));
-    write_file("database.dat", old_bytes);
-    ASSERT_TRUE(db_open());
     pid_t holder = 0;
-    int release = hold_the_lock(holder);
+    int release = open_with_the_lock_held(old_bytes, holder);
     ASSERT_GE(release, 0);
     polling_console screen;
     con_set_backend(&screen);
