@@ -123,6 +123,38 @@ TEST(device_list_test, a_text_read_in_pieces_split_anywhere) {
     }
 }
 
+TEST(device_list_test, counter_counts_lines_and_blocks_in_pieces_split_anywhere) {
+    struct count_case {
+        const char* text;
+        bool from_start;
+        int lines;
+        std::size_t devices;
+    };
+    const count_case cases[] = {
+        {"", true, 0, 0},
+        {" \t", true, 1, 0},
+        {"\xEF\xBB\xBF# top\n\ncompany: a\n", true, 3, 1},  // a mark, then a comment
+        {"\xEF\xBB\xBF\n\ncompany: a\n", true, 3, 1},       // a mark alone is a blank line
+        {"\xEF\xBB\xBF# top\n\ncompany: a\n", false, 3, 2},  // no mark but at the start
+        {"\xEF\xBB\n\ncompany: a\n", true, 3, 2},             // part of a mark is text
+        {"a: b\n \t\r \r\nc: d", true, 3, 2},                // blanks and CRs end a block
+        {"a: b\n\n\r# c\n", true, 3, 2},                     // a CR before # is text
+        {"a: b\n  # c\n\t#\nd: e\r\n", true, 4, 1},           // comments do not end a block
+    };
+    for (const count_case& c : cases) {
+        const std::string_view text = c.text;
+        for (std::size_t split = 0; split <= text.size(); ++split) {
+            SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" split at " << split);
+            device_list_counter counter(c.from_start);
+            counter.read(text.substr(0, split));
+            counter.read(text.substr(split));
+            counter.finish();
+            EXPECT_EQ(counter.lines(), c.lines);
+            EXPECT_EQ(counter.devices(), c.devices);
+        }
+    }
+}
+
 // A record exactly as the entry form may store it, with the modem's wiring.
 device_record modem_record() {
     const std::vector<listed_device> devices = read_device_list(modem_block, {});
