@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "domain/block_search.h"
 #include "domain/record.h"
 #include "domain/record_order.h"
 #include "platform/files.h"
@@ -215,7 +216,6 @@ int db_find_next(int after, std::string_view upper_word);
 
 // The vector instructions of the search's first pass: by default the
 // widest the processor has; tests choose each in turn to check them all.
-enum class search_vectors { portable, avx2, avx512 };
 // False, changing nothing, when the processor lacks them.
 bool db_use_search_vectors(search_vectors vectors);
 
