@@ -63,18 +63,18 @@ void append_number(std::string& text, std::size_t number) {
 }
 
 // A field as UTF-8 at the pointer, which moves past it: printable ASCII
-// byte by byte, the rest from the code page's table.
+// as it is, the rest from the code page's table.
 template <std::size_t width>
 char* put_field(char* at, const char (&bytes)[width]) {
-    for (const char c : shown_text(bytes)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            *at++ = c;
-        } else {
-            const utf8_glyph& glyph = cp437_utf8(byte);
-            std::memcpy(at, glyph.bytes.data(), glyph.size);
-            at += glyph.size;
-        }
+    const std::string_view text = shown_text(bytes);
+    if (is_printable_ascii(text)) {
+        std::memcpy(at, text.data(), text.size());
+        return at + text.size();
+    }
+    for (const char c : text) {
+        const utf8_glyph& glyph = cp437_utf8(static_cast<unsigned char>(c));
+        std::memcpy(at, glyph.bytes.data(), glyph.size);
+        at += glyph.size;
     }
     return at;
 }

@@ -1,7 +1,7 @@
 // The records' code page 437 text as the UTF-8 that scripts read.
 #pragma once
 
-#include <cstring>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,14 +13,20 @@ namespace harnex {
 // out as their glyphs, so a damaged record cannot break a script's lines.
 std::string utf8(std::string_view text);
 
+// Where a fixed-width field's text ends: at its first NUL, else at its
+// width; then before the blanks that pad it. Eight bytes at a time, since
+// a list prints hundreds of thousands of these short fields.
+std::size_t shown_length(const char* bytes, std::size_t width);
+
 // A fixed-width record field's text: cut at a NUL as the screen shows it,
 // without the blanks that pad it.
 template <std::size_t width>
 std::string_view shown_text(const char (&bytes)[width]) {
-    std::size_t length = strnlen(bytes, width);
-    while (length > 0 && bytes[length - 1] == ' ') --length;
-    return {bytes, length};
+    return {bytes, shown_length(bytes, width)};
 }
+
+// Whether every byte is printable ASCII, which is its own UTF-8.
+bool is_printable_ascii(std::string_view text);
 
 // A fixed-width record field as UTF-8.
 template <std::size_t width>
