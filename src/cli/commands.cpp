@@ -29,6 +29,7 @@
 #include "domain/record_search.h"
 #include "platform/regular_files.h"
 #include "storage/database.h"
+#include "util/parallel.h"
 #include "util/result.h"
 #include "util/strings.h"
 
@@ -405,9 +406,7 @@ bool key_order(const device_record& a, const device_record& b) { return db_compa
 void arrange(imported_devices& devices) {
     const std::size_t count = devices.count();
     devices.mergeable = count - devices.refusals.size();
-    if (devices.refusals.empty() && std::is_sorted(devices.records.begin(), devices.records.end(), key_order)) {
-        return;
-    }
+    if (devices.refusals.empty() && devices.sorted) return;
     // order[k]: the device whose record goes to place k.
     std::vector<std::uint32_t> order;
     order.reserve(count);
@@ -494,27 +493,136 @@ bool stores_any(const imported_devices& devices) {
     });
 }
 
-// ACTION<TAB>LINE<TAB>COMPANY<TAB>PRODUCT<TAB>PORT[<TAB>REASON] for each
-// device, or only for the refused ones.
+// One line of an import's report:
+// ACTION<TAB>LINE<TAB>COMPANY<TAB>PRODUCT<TAB>PORT[<TAB>REASON].
+void append_report_line(std::string& text, import_action action, int line, const device_record& record,
+                        const std::string* reason) {
+    text += action_names[static_cast<int>(action)];
+    text += '\t';
+    append_number(text, static_cast<std::size_t>(line));
+    text += '\t';
+    append_key_text(text, record);
+    if (reason != nullptr) {
+        text += '\t';
+        text += *reason;
+    }
+    text += '\n';
+}
+
+// The report's line for each device, or only for the refused ones.
 void write_import_report(const imported_devices& devices, bool refused_only, std::ostream& out) {
     block_output output(out);
-    std::string& text = output.text();
     std::size_t next_refusal = 0;
     for (std::size_t i = 0; i < devices.count(); ++i) {
         const bool refused = next_refusal < devices.refusals.size() && devices.refusals[next_refusal].device == i;
         if (refused_only && !refused) continue;
-        text += action_names[static_cast<int>(refused ? import_action::refused : devices.action_of(i))];
-        text += '\t';
-        append_number(text, static_cast<std::size_t>(devices.lines[i]));
-        text += '\t';
-        append_key_text(text, devices.record_of(i));
-        if (refused) {
-            text += '\t';
-            text += devices.refusals[next_refusal++].problem;
-        }
-        text += '\n';
+        append_report_line(output.text(), refused ? import_action::refused : devices.action_of(i), devices.lines[i],
+                           devices.record_of(i), refused ? &devices.refusals[next_refusal++].problem : nullptr);
         output.next();
     }
+}
+
+// The report of devices all stored in the text's order, from their records
+// as the new file holds them: a piece of it on each of a few cores. The
+// errno of a failure, else 0.
+int report_from_file(const draft_file& file, const imported_devices& devices, std::vector<std::string>& texts) {
+    constexpr std::size_t block_records = 256;
+    constexpr std::size_t least_piece = 4096;
+    constexpr std::size_t most_pieces = 8;
+    const std::size_t count = devices.count();
+    const std::size_t pieces = std::clamp<std::size_t>(count / least_piece, 1, most_pieces);
+    texts.assign(pieces, {});
+    std::vector<int> failures(pieces, 0);
+    run_at_once(pieces, [&](std::size_t piece) {
+        try {
+            std::vector<device_record> block(block_records);
+            std::string& text = texts[piece];
+            const std::size_t end = count * (piece + 1) / pieces;
+            text.reserve((end - count * piece / pieces) * 64);
+            for (std::size_t first = count * piece / pieces; first < end; first += block_records) {
+                const std::size_t wanted = std::min(block_records, end - first);
+                const result<std::size_t> got =
+                    file.read_at(static_cast<long>(first * record_size), block.data(), wanted * record_size);
+                if (!got || *got != wanted * record_size) {
+                    failures[piece] = EIO;
+                    return;
+                }
+                for (std::size_t i = 0; i < wanted; ++i)
+                    append_report_line(text, import_action::stored, devices.lines[first + i], block[i], nullptr);
+            }
+        } catch (const std::bad_alloc&) {
+            failures[piece] = ENOMEM;
+        }
+    });
+    for (const int failure : failures)
+        if (failure != 0) return failure;
+    return 0;
+}
+
+// Completes an early file that holds every device: the records in memory
+// are let go, and the report is made from the file while the disk takes
+// it. The errno of a failure, else 0.
+int finish_early_file(draft_file& early, imported_devices& devices, std::vector<std::string>& report) {
+    devices.records = record_list();
+    int made = 0;
+    const int flushed = early.flush([&] { made = report_from_file(early, devices, report); });
+    return flushed != 0 ? flushed : made;
+}
+
+void write_pieces(const std::vector<std::string>& pieces, std::ostream& out) {
+    for (const std::string& piece : pieces) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+}
+
+// A database made where there was none from an early file that holds every
+// device; none when another program created one meanwhile.
+std::optional<int> import_early_into_new(const command_line& line, imported_devices& devices, draft_file& early,
+                                         std::ostream& out, std::ostream& err) {
+    const std::string path = database_path(line);
+    std::vector<std::string> report;
+    creation_outcome created;
+    if (const int error = finish_early_file(early, devices, report); error != 0)
+        created = {creation::failed, std::strerror(error)};
+    else
+        created = early.place_as(path);
+    if (created.status == creation::exists) return std::nullopt;
+    if (created.status == creation::failed) {
+        err << "harnex-cli: " << path << ": cannot be created (" << created.error << "); nothing was changed\n";
+        return cli_change_failed;
+    }
+    line.database_changed = true;
+    write_pieces(report, out);
+    return cli_done;
+}
+
+// What an import into a database that holds no records came to when its
+// devices went to the new file as they were read.
+struct early_change {
+    std::optional<imported_devices> devices;  // none unless read
+    bool text_failed = false;  // the text could not be read
+    bool change_failed = false;  // the database could not be changed, which was said
+    bool filled = false;  // the database is made of them
+    std::vector<std::string> report;
+};
+
+// The devices read into the new file of an empty database's change, which
+// is declined unless all of them went to it.
+early_change import_early_into_empty(const command_line& line, std::ostream& err) {
+    early_change early;
+    const bool changed = change_database(
+        database_path(line),
+        [&] {
+            return db_fill_empty([&](draft_file& file) {
+                early.devices = read_import_text(line.words[1], {line.uncoded, false}, err, &file);
+                early.text_failed = !early.devices;
+                if (!early.devices || !early.devices->written_early) return -1;
+                early.filled = true;
+                return finish_early_file(file, *early.devices, early.report);
+            });
+        },
+        err);
+    early.change_failed = !changed;
+    if (early.filled && changed) line.database_changed = true;
+    return early;
 }
 
 // A database that does not exist yet, created with the devices; none when
@@ -561,8 +669,39 @@ int import_command(const command_line& line, std::ostream& out, std::ostream& er
     if (line.words.size() != 2) return usage_error(line, "import needs one text file", err);
     const std::string path = database_path(line);
     const bool missing = name_is_free(path);
-    if (!missing && !device_file::open(path, err)) return cli_usage_error;
-    std::optional<imported_devices> devices = read_import_text(line.words[1], {line.uncoded, false}, err);
+    bool empty = false;
+    if (!missing) {
+        const std::optional<device_file> file = device_file::open(path, err);
+        if (!file) return cli_usage_error;
+        empty = file->count() == 0;
+    }
+    // Into no records, the records can go to the new file as they are
+    // read, when they come in order: the disk begins at once, and the
+    // report is made while it finishes.
+    std::optional<imported_devices> devices;
+    if (empty) {
+        early_change early = import_early_into_empty(line, err);
+        if (early.text_failed) return cli_usage_error;
+        if (early.change_failed) return cli_change_failed;
+        if (early.filled) {
+            write_pieces(early.report, out);
+            return cli_done;
+        }
+        devices = std::move(early.devices);
+    } else if (missing) {
+        if (result<draft_file> early = draft_file::create_beside(path)) {
+            devices = read_import_text(line.words[1], {line.uncoded, false}, err, &*early);
+            if (!devices) return cli_usage_error;
+            if (devices->written_early) {
+                if (const std::optional<int> status = import_early_into_new(line, *devices, *early, out, err))
+                    return *status;
+                // Another program made the database meanwhile: the text is
+                // read again, for a change of that file.
+                return import_command(line, out, err);
+            }
+        }
+    }
+    if (!devices) devices = read_import_text(line.words[1], {line.uncoded, false}, err);
     if (!devices) return cli_usage_error;
     const bool refusals = !devices->refusals.empty();
     if (refusals && !line.keep_going) {

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "domain/record_order.h"
 #include "platform/regular_files.h"
 
 namespace harnex {
@@ -23,6 +24,8 @@ constexpr long least_part = long{1} << 19;
 constexpr unsigned most_parts = 8;
 // How far past a part's nominal start a blank line is looked for.
 constexpr std::size_t split_window = std::size_t{1} << 16;
+// How many records a part writes to the early file at a time.
+constexpr std::size_t early_records = 256;
 
 // The bytes [first, end) of the file, a block at a time; the system's
 // reason when a read fails.
@@ -68,6 +71,43 @@ struct text_part {
     std::vector<imported_devices::refusal> refusals;
     std::string failure;  // why it could not be read
     bool changed = false;  // its text was not the one counted
+    bool sorted = true;  // its records are sorted by key
+    bool rising = true;  // each key is above the one before, and no device is refused
+    bool written = false;  // all its records are in the early file
+};
+
+// The records [first, end) as the bytes of the file.
+std::string_view record_bytes(const record_list& records, std::size_t first, std::size_t end) {
+    return {reinterpret_cast<const char*>(records.data() + first), (end - first) * record_size};
+}
+
+// Writes a part's records to the early file while they rise, a few hundred
+// at a time; gives up for good once one does not or a write fails.
+class early_writer {
+public:
+    early_writer(const draft_file* file, const record_list& records, std::size_t first)
+        : file_(file), records_(records), first_unwritten_(first) {}
+    // The records up to `end` are read and still rise.
+    void read_to(std::size_t end) {
+        if (file_ != nullptr && end - first_unwritten_ >= early_records) write_to(end);
+    }
+    void stop() { file_ = nullptr; }
+    // Writes the rest; whether every record went to the file.
+    bool finish(std::size_t end) {
+        if (file_ != nullptr && end > first_unwritten_) write_to(end);
+        return file_ != nullptr;
+    }
+
+private:
+    void write_to(std::size_t end) {
+        const long offset = static_cast<long>(first_unwritten_ * record_size);
+        if (!file_->write_at(offset, record_bytes(records_, first_unwritten_, end))) stop();
+        first_unwritten_ = end;
+    }
+
+    const draft_file* file_;
+    const record_list& records_;
+    std::size_t first_unwritten_;
 };
 
 void count_part(const regular_file& file, text_part& part, char* buffer) {
@@ -80,18 +120,26 @@ void count_part(const regular_file& file, text_part& part, char* buffer) {
     part.devices = counter.devices();
 }
 
-void read_part(const regular_file& file, const device_list_options& options, imported_devices& devices,
-               text_part& part, char* buffer) {
+void read_part(const regular_file& file, const device_list_options& options, const draft_file* early,
+               imported_devices& devices, text_part& part, char* buffer) {
     std::size_t taken = 0;
+    early_writer writer(early, devices.records, part.first_device);
     const device_list_reader::sink take = [&](const listed_device& device) {
         if (taken == part.devices) {
             part.changed = true;
             return;
         }
         const std::size_t slot = part.first_device + taken++;
-        if (!device.problem.empty()) part.refusals.push_back({slot, device.problem});
         devices.records[slot] = device.record;
         devices.lines[slot] = device.problem.empty() ? device.line : device.problem_line;
+        const int order = taken == 1 ? -1 : db_compare_keys(devices.records[slot - 1], device.record);
+        part.sorted = part.sorted && order <= 0;
+        if (!device.problem.empty()) part.refusals.push_back({slot, device.problem});
+        if (part.rising && (order >= 0 || !device.problem.empty())) {
+            part.rising = false;
+            writer.stop();
+        }
+        writer.read_to(slot + 1);
     };
     device_list_reader reader(options, part.lines_before);
     const result<> read = read_range(file, part.first, part.end, buffer,
@@ -99,6 +147,7 @@ void read_part(const regular_file& file, const device_list_options& options, imp
     if (!read) part.failure = read.error();
     reader.finish(take);
     if (taken != part.devices) part.changed = true;
+    part.written = writer.finish(part.first_device + taken);
 }
 
 // Counts the parts, lets `counted` make room for their devices, then reads
@@ -106,8 +155,8 @@ void read_part(const regular_file& file, const device_list_options& options, imp
 // own, which does both steps (or on this one too, when no more threads can
 // be started). A part that runs out of memory fails.
 template <typename between>
-void count_and_read(const regular_file& file, const device_list_options& options, imported_devices& devices,
-                    std::vector<text_part>& parts, between&& counted) {
+void count_and_read(const regular_file& file, const device_list_options& options, const draft_file* early,
+                    imported_devices& devices, std::vector<text_part>& parts, between&& counted) {
     const auto buffers = std::make_unique_for_overwrite<char[]>(parts.size() * read_block);
     std::barrier all_counted(static_cast<std::ptrdiff_t>(parts.size()), [&]() noexcept { counted(); });
     auto step = [&](std::size_t i, auto&& job) {
@@ -119,7 +168,7 @@ void count_and_read(const regular_file& file, const device_list_options& options
     };
     auto count = [&](std::size_t i) { step(i, [&](text_part& part, char* buffer) { count_part(file, part, buffer); }); };
     auto read = [&](std::size_t i) {
-        step(i, [&](text_part& part, char* buffer) { read_part(file, options, devices, part, buffer); });
+        step(i, [&](text_part& part, char* buffer) { read_part(file, options, early, devices, part, buffer); });
     };
     auto run = [&](std::size_t i) {
         count(i);
@@ -166,10 +215,25 @@ result<std::vector<text_part>> split_text(const regular_file& file) {
     return parts;
 }
 
+// Whether the records are sorted, and whether they all rise and went to the
+// early file: each part's own order, and where one part meets the next.
+void note_order(const std::vector<text_part>& parts, imported_devices& devices) {
+    devices.sorted = true;
+    devices.written_early = true;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const text_part& part = parts[i];
+        int order = -1;
+        if (i > 0 && part.devices > 0 && part.first_device > 0)
+            order = db_compare_keys(devices.records[part.first_device - 1], devices.records[part.first_device]);
+        devices.sorted = devices.sorted && part.sorted && order <= 0;
+        devices.written_early = devices.written_early && part.rising && part.written && order < 0;
+    }
+}
+
 }  // namespace
 
 std::optional<imported_devices> read_import_text(const std::string& path, const device_list_options& options,
-                                                 std::ostream& err) {
+                                                 std::ostream& err, const draft_file* early) {
     result<regular_file> file = regular_file::open(path);
     if (!file) {
         err << "harnex-cli: " << path << ": " << file.error() << '\n';
@@ -207,7 +271,7 @@ std::optional<imported_devices> read_import_text(const std::string& path, const 
         if (!readable)
             for (text_part& part : parts) part.end = part.first;
     };
-    count_and_read(*file, options, devices, parts, make_room);
+    count_and_read(*file, options, early, devices, parts, make_room);
     for (const text_part& part : parts) {
         if (!part.failure.empty()) {
             err << "harnex-cli: " << path << ": " << part.failure << '\n';
@@ -222,6 +286,8 @@ std::optional<imported_devices> read_import_text(const std::string& path, const 
         for (imported_devices::refusal& refusal : part.refusals) devices.refusals.push_back(std::move(refusal));
     }
     devices.actions.assign(devices.count(), import_action::stored);
+    note_order(parts, devices);
+    devices.written_early = devices.written_early && early != nullptr && devices.count() > 0;
     return devices;
 }
 

@@ -13,6 +13,7 @@
 
 #include "domain/device_list.h"
 #include "domain/record.h"
+#include "platform/regular_files.h"
 #include "storage/database.h"
 
 namespace harnex {
@@ -34,6 +35,10 @@ struct imported_devices {
     std::vector<std::uint32_t> places;  // where each device's record is; none while in the text's order
     std::size_t mergeable = 0;  // the records to store: [0, mergeable)
     std::vector<import_action> actions;  // of each record, where it is
+    bool sorted = false;  // the records are in the text's order and sorted by key
+    // Every device is stored, in the text's order, and the early file given
+    // to the reading holds all their records.
+    bool written_early = false;
 
     std::size_t count() const { return lines.size(); }
     std::size_t place_of(std::size_t device) const { return places.empty() ? device : places[device]; }
@@ -43,8 +48,10 @@ struct imported_devices {
 
 // The devices of the text file, each to be stored until arranged; none
 // after a message naming the file. A large text is split after blank
-// lines into parts that are counted, then read, at once.
+// lines into parts that are counted, then read, at once. With an early
+// file, the records of a text whose keys rise from each device to the next
+// are written to it while the text is read, so that the disk can begin.
 std::optional<imported_devices> read_import_text(const std::string& path, const device_list_options& options,
-                                                 std::ostream& err);
+                                                 std::ostream& err, const draft_file* early = nullptr);
 
 }  // namespace harnex

@@ -90,6 +90,16 @@ std::string unique_candidate(const std::string& pattern) {
     return name;
 }
 
+// Gives the open file the old file's owner and group (where the system
+// allows) and permissions.
+bool give_owner_and_mode(int fd, const file_status& old_file) {
+    struct stat created {};
+    if (::fstat(fd, &created) != 0) return false;
+    bool owned_alike = created.st_uid == old_file.owner && created.st_gid == old_file.group;
+    if (!owned_alike && ::fchown(fd, old_file.owner, old_file.group) != 0 && errno != EPERM) return false;
+    return ::fchmod(fd, old_file.mode) == 0;
+}
+
 // A fresh file made beside the replaced one, removed unless renamed
 // elsewhere.
 class new_file {
@@ -111,14 +121,7 @@ public:
 
     // The owner and group (where the system allows) and the permissions of
     // the old file.
-    bool take_owner_and_mode(const file_status& old_file) {
-        struct stat created {};
-        if (::fstat(fd_.get(), &created) != 0) return false;
-        bool owned_alike = created.st_uid == old_file.owner && created.st_gid == old_file.group;
-        if (!owned_alike && ::fchown(fd_.get(), old_file.owner, old_file.group) != 0 && errno != EPERM)
-            return false;
-        return ::fchmod(fd_.get(), old_file.mode) == 0;
-    }
+    bool take_owner_and_mode(const file_status& old_file) { return give_owner_and_mode(fd_.get(), old_file); }
 
     bool write(const void* data, std::size_t size) {
         const char* bytes = static_cast<const char*>(data);
@@ -401,6 +404,24 @@ void file_replacement::remove_leftovers() const {
     }
 }
 
+namespace {
+
+// Steps 2 to 5 of a replacement, once the new file is written and flushed.
+file_replacement::outcome put_in_place(const std::string& folder, const replacement_paths& paths,
+                                       const data_file& current, const file_status& old_file,
+                                       const std::function<bool()>& rename_new) {
+    using step = file_replacement::step;
+    auto failure = [](step failed) { return file_replacement::outcome{failed, errno, -1}; };
+    old_file_name kept(paths, current, old_file);
+    if (!kept.made()) return failure(step::backup);
+    if (!rename_new()) return failure(step::rename);
+    if (!kept.rename_to(paths.backup_path)) return failure(step::keep_backup);
+    if (!sync_folder(folder)) return failure(step::sync_folder);
+    return {};
+}
+
+}  // namespace
+
 file_replacement::outcome file_replacement::replace(const data_file& current, const file_status& old_file,
                                                     std::string_view backup_name,
                                                     std::span<const file_piece> pieces) const {
@@ -414,12 +435,19 @@ file_replacement::outcome file_replacement::replace(const data_file& current, co
         if (!blocks.add(current.descriptor(), piece)) return failure(step::write, out.written());
     if (!blocks.flush()) return failure(step::write, out.written());
     if (!out.finish()) return failure(step::write);
-    old_file_name kept(paths, current, old_file);
-    if (!kept.made()) return failure(step::backup);
-    if (!out.rename_to(paths.path)) return failure(step::rename);
-    if (!kept.rename_to(paths.backup_path)) return failure(step::keep_backup);
-    if (!sync_folder(folder_)) return failure(step::sync_folder);
-    return {};
+    return put_in_place(folder_, paths, current, old_file, [&out, &paths] { return out.rename_to(paths.path); });
 }
+
+file_replacement::outcome file_replacement::replace_with(const data_file& current, const file_status& old_file,
+                                                         std::string_view backup_name, const filler& fill) const {
+    const replacement_paths paths{folder_ + "/" + name_, folder_ + "/" + std::string(backup_name)};
+    result<draft_file> out = draft_file::create_beside(paths.path);
+    if (!out || !give_owner_and_mode(out->descriptor(), old_file)) return {step::write, out ? errno : EIO};
+    const int filled = fill(*out);
+    if (filled < 0) return {step::declined, 0};
+    if (filled > 0) return {step::write, filled};
+    return put_in_place(folder_, paths, current, old_file, [&out, &paths] { return out->rename_to(paths.path); });
+}
+
 
 }  // namespace harnex

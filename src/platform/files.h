@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/regular_files.h"
+
 namespace harnex {
 
 // What a replacement takes over from the file it replaces.
@@ -110,6 +112,7 @@ public:
 
     enum class step {
         none,
+        declined,       // the filler made no file to put in place
         write,          // the new file could not be made, written or flushed
         backup,         // the old file could not be given a temporary name
         rename,         // the new file could not take the file's place
@@ -138,6 +141,15 @@ public:
     // and removes what it made.
     outcome replace(const data_file& current, const file_status& old_file, std::string_view backup_name,
                     std::span<const file_piece> pieces) const;
+
+    // The same with a new file that `fill` writes and flushes: made beside
+    // the file with the old file's owner, group and permissions, it takes
+    // the file's place (steps 2 to 5) when `fill` gives 0; the errno of a
+    // failed write or flush gives step write, a negative number declined,
+    // and the new file is removed.
+    using filler = std::function<int(draft_file& file)>;
+    outcome replace_with(const data_file& current, const file_status& old_file, std::string_view backup_name,
+                         const filler& fill) const;
 
 private:
     std::string folder_;

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace harnex {
@@ -30,17 +33,18 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            if (wrote == 0) errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+// Up to size bytes at the offset, in as many reads as it takes.
+result<std::size_t> read_fully(int fd, long offset, void* data, std::size_t size) {
+    std::size_t done = 0;
+    char* to = static_cast<char*>(data);
+    while (done < size) {
+        const ssize_t got = ::pread(fd, to + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return system_error(errno);
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
     }
-    return true;
+    return done;
 }
 
 }  // namespace
@@ -88,17 +92,7 @@ result<regular_file> regular_file::open(const std::string& path) {
 }
 
 result<std::size_t> regular_file::read_at(long offset, void* data, std::size_t size) const {
-    std::size_t done = 0;
-    char* to = static_cast<char*>(data);
-    while (done < size) {
-        const ssize_t got = ::pread(fd_, to + done, size - done, static_cast<off_t>(offset) +
-                                                                    static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return system_error(errno);
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return read_fully(fd_, offset, data, size);
 }
 
 bool name_is_free(const std::string& path) {
@@ -106,31 +100,93 @@ bool name_is_free(const std::string& path) {
     return ::lstat(path.c_str(), &named) != 0 && errno == ENOENT;
 }
 
-creation_outcome create_whole_file(const std::string& path, std::string_view bytes) {
-    return create_whole_file(path, std::span(&bytes, 1));
+draft_file::draft_file(draft_file&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {
+    other.name_.clear();
 }
 
-creation_outcome create_whole_file(const std::string& path, std::span<const std::string_view> pieces) {
-    std::string new_name = path + ".new-XXXXXX";
-    const int fd = ::mkostemp(new_name.data(), O_CLOEXEC);
-    if (fd < 0) return {creation::failed, std::strerror(errno)};
+draft_file& draft_file::operator=(draft_file&& other) noexcept {
+    if (this != &other) {
+        discard();
+        fd_ = std::exchange(other.fd_, -1);
+        name_ = std::move(other.name_);
+        other.name_.clear();
+    }
+    return *this;
+}
+
+draft_file::~draft_file() { discard(); }
+
+void draft_file::discard() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!name_.empty()) ::unlink(name_.c_str());
+    name_.clear();
+}
+
+result<draft_file> draft_file::create_beside(const std::string& path) {
+    draft_file made;
+    made.name_ = path + ".new-XXXXXX";
+    made.fd_ = ::mkostemp(made.name_.data(), O_CLOEXEC);
+    if (made.fd_ < 0) {
+        made.name_.clear();
+        return system_error(errno);
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    bool written = ::fchmod(fd, 0666 & ~mask) == 0 &&
-                   std::all_of(pieces.begin(), pieces.end(), [fd](std::string_view bytes) { return write_all(fd, bytes); }) &&
-                   ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
+    if (::fchmod(made.fd_, 0666 & ~mask) != 0) return system_error(errno);
+    return made;
+}
+
+result<> draft_file::write_at(long offset, std::string_view bytes) const {
+    const off_t first = static_cast<off_t>(offset);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                       first + static_cast<off_t>(done));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) return system_error(errno);
+        if (wrote == 0) return system_error(EIO);
+        done += static_cast<std::size_t>(wrote);
     }
-    if (!written) {
-        ::unlink(new_name.c_str());
-        return {creation::failed, std::strerror(error)};
+    // Only a head start for the flush, which waits for all of it.
+    ::sync_file_range(fd_, first, static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+    return {};
+}
+
+result<std::size_t> draft_file::read_at(long offset, void* data, std::size_t size) const {
+    return read_fully(fd_, offset, data, size);
+}
+
+int draft_file::flush_with(void (*meanwhile)(void*), void* context) {
+    int flush_error = 0;
+    std::optional<std::thread> flusher;
+    try {
+        flusher.emplace([this, &flush_error] {
+            if (::fsync(fd_) != 0) flush_error = errno;
+        });
+    } catch (const std::system_error&) {
     }
-    const bool linked = ::link(new_name.c_str(), path.c_str()) == 0;
-    error = errno;
-    ::unlink(new_name.c_str());
+    meanwhile(context);
+    if (flusher) {
+        flusher->join();
+    } else if (::fsync(fd_) != 0) {
+        flush_error = errno;
+    }
+    return flush_error;
+}
+
+bool draft_file::rename_to(const std::string& path) {
+    if (::close(std::exchange(fd_, -1)) != 0 || ::rename(name_.c_str(), path.c_str()) != 0) return false;
+    name_.clear();
+    return true;
+}
+
+creation_outcome draft_file::place_as(const std::string& path) {
+    if (::close(std::exchange(fd_, -1)) != 0) return {creation::failed, std::strerror(errno)};
+    const bool linked = ::link(name_.c_str(), path.c_str()) == 0;
+    const int error = errno;
+    ::unlink(name_.c_str());
+    name_.clear();
     if (!linked) return {error == EEXIST ? creation::exists : creation::failed, std::strerror(error)};
     const int folder = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -138,6 +194,22 @@ creation_outcome create_whole_file(const std::string& path, std::span<const std:
         ::close(folder);
     }
     return {};
+}
+
+creation_outcome create_whole_file(const std::string& path, std::string_view bytes) {
+    return create_whole_file(path, std::span(&bytes, 1));
+}
+
+creation_outcome create_whole_file(const std::string& path, std::span<const std::string_view> pieces) {
+    result<draft_file> file = draft_file::create_beside(path);
+    if (!file) return {creation::failed, file.error()};
+    long at = 0;
+    for (const std::string_view piece : pieces) {
+        if (const result<> wrote = file->write_at(at, piece); !wrote) return {creation::failed, wrote.error()};
+        at += static_cast<long>(piece.size());
+    }
+    if (const int error = file->flush(); error != 0) return {creation::failed, std::strerror(error)};
+    return file->place_as(path);
 }
 
 }  // namespace harnex

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "util/result.h"
 
@@ -66,11 +67,66 @@ struct creation_outcome {
     std::string error;  // why it failed
 };
 
+// A file being made beside a name, to be linked into place once it is
+// complete; removed when it goes without having been placed. Several
+// threads may write and read parts of it at once.
+class draft_file {
+public:
+    draft_file() = default;
+    draft_file(draft_file&& other) noexcept;
+    draft_file& operator=(draft_file&& other) noexcept;
+    draft_file(const draft_file&) = delete;
+    draft_file& operator=(const draft_file&) = delete;
+    ~draft_file();
+
+    // An empty file beside the path (path.new-XXXXXX), with the permissions
+    // a new file gets (0666 less the umask); the system's reason when it
+    // cannot be made.
+    static result<draft_file> create_beside(const std::string& path);
+
+    // Writes the bytes at the offset, in as many writes as it takes, and
+    // lets the disk begin on them at once rather than at the flush.
+    result<> write_at(long offset, std::string_view bytes) const;
+    // Reads up to size bytes at the offset: the bytes read, fewer only at
+    // the end of the file.
+    result<std::size_t> read_at(long offset, void* data, std::size_t size) const;
+
+    // Flushes the file to the disk, running `meanwhile` on this thread while
+    // the disk works (first, without a thread to flush on): the errno of a
+    // failed flush, else 0.
+    template <typename work>
+    int flush(work&& meanwhile);
+    int flush() {
+        return flush([] {});
+    }
+
+    // Closes the flushed file and links it into place as the path, which
+    // only succeeds when no file of that name exists (then nothing is left
+    // behind and the outcome is exists), and flushes the folder.
+    creation_outcome place_as(const std::string& path);
+
+    // The descriptor, for the owner and permissions of the file it is to
+    // replace.
+    int descriptor() const { return fd_; }
+    // Closes the flushed file and renames it to the path, in its folder;
+    // false with errno on a failure.
+    bool rename_to(const std::string& path);
+
+private:
+    void discard();
+    int flush_with(void (*meanwhile)(void*), void* context);
+
+    int fd_ = -1;
+    std::string name_;
+};
+
+template <typename work>
+int draft_file::flush(work&& meanwhile) {
+    return flush_with([](void* context) { (*static_cast<std::remove_reference_t<work>*>(context))(); }, &meanwhile);
+}
+
 // Creates the file with the bytes, all or nothing: writes them to a new
-// file beside it (with the permissions a new file gets, 0666 less the
-// umask), flushes it to the disk and links it into place, which only
-// succeeds when no file of that name exists (then nothing is left behind
-// and the outcome is exists), then flushes the folder.
+// file beside it and places it as the path, as draft_file does.
 creation_outcome create_whole_file(const std::string& path, std::string_view bytes);
 // The same with the bytes of the pieces, one after the other.
 creation_outcome create_whole_file(const std::string& path, std::span<const std::string_view> pieces);

@@ -122,14 +122,15 @@ struct locked_database {
     std::size_t count = 0;  // whole records; a stray piece at the end is dropped
 };
 
-// Puts the pieces in the database's place and opens the new file.
-change_outcome store(const locked_database& locked, std::span<const file_piece> pieces) {
-    const file_replacement::outcome replaced = locked.replacement.replace(
-        db.db_file, locked.old_file, db_backup_name(locked.replacement.name()), pieces);
+// What a replacement of the database's file came to; once made, the new
+// file is opened.
+change_outcome replacement_outcome(const file_replacement::outcome& replaced) {
     change_outcome outcome;
     switch (replaced.failed) {
     case file_replacement::step::none:
         break;
+    case file_replacement::step::declined:
+        return failure(change_status::not_stored, 0);
     case file_replacement::step::write:
         return failure(change_status::write_failed, replaced.error, replaced.failed_at);
     case file_replacement::step::backup:
@@ -150,6 +151,12 @@ change_outcome store(const locked_database& locked, std::span<const file_piece> 
         outcome.error = db.last_open_failure.error;
     }
     return outcome;
+}
+
+// Puts the pieces in the database's place and opens the new file.
+change_outcome store(const locked_database& locked, std::span<const file_piece> pieces) {
+    return replacement_outcome(locked.replacement.replace(db.db_file, locked.old_file,
+                                                          db_backup_name(locked.replacement.name()), pieces));
 }
 
 using change_body = std::function<change_outcome(const locked_database&)>;
@@ -511,6 +518,14 @@ change_outcome db_merge(std::span<const device_record> sorted, const merge_choic
         merge.after_all(locked.count);
         if (!merge.stores()) return failure(change_status::not_stored, 0);
         return store(locked, merge.pieces());
+    });
+}
+
+change_outcome db_fill_empty(const file_replacement::filler& fill) {
+    return locked_change([&](const locked_database& locked) {
+        if (locked.count != 0) return failure(change_status::not_stored, 0);
+        return replacement_outcome(locked.replacement.replace_with(
+            db.db_file, locked.old_file, db_backup_name(locked.replacement.name()), fill));
     });
 }
 

@@ -207,6 +207,13 @@ using merge_choice = std::function<std::optional<std::size_t>(std::size_t first,
 change_outcome db_merge(std::span<const device_record> sorted, const merge_choice& choose,
                         const record_edit& unsorted_edit);
 
+// A database that holds no whole record made whole at once: with the lock
+// held, `fill` writes and flushes the new file (returning 0, or the errno
+// of a failure), which then takes the old file's place as db_change puts
+// its file. When the database holds records, or `fill` declines (a
+// negative number), nothing is written and the outcome is not_stored.
+change_outcome db_fill_empty(const file_replacement::filler& fill);
+
 // The next record after the one at index `after`, going round from the last
 // record to record 0 and trying `after` itself last, whose company, product
 // or port holds the word (upper case already; see record_contains); -1 when

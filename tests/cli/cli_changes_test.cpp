@@ -216,6 +216,58 @@ TEST_F(cli_changes_test, import_of_a_large_text_reports_every_line_as_read) {
     }));
 }
 
+// A text in rising order, read in parts, into no records: the records go to
+// the new file as they are read. The file, the report, the backup, the
+// permissions and the folder are those of any change.
+TEST_F(cli_changes_test, import_of_rising_devices_into_no_records_is_an_ordinary_change) {
+    const std::string rest_of_modem = std::string(modem_text).substr(std::string(modem_text).find('\n') + 1);
+    std::string text, report;
+    constexpr int devices = 10000;
+    for (int i = 0; i < devices; ++i) {
+        char company[16];
+        std::snprintf(company, sizeof company, "M%05d", i);
+        report += "stored\t" + std::to_string(i * 10 + 1) + "\t" + company + "\tLine modem\tLine\n";
+        text += "company: " + std::string(company) + "\n" + rest_of_modem + "\n";
+    }
+    write_file("in.txt", text);
+    ASSERT_GT(text.size(), std::size_t{1} << 20);  // read in parts
+    const struct {
+        const char* what;
+        const char* database;  // created empty first, unless null
+        const char* link;      // a symbolic link to it, which the import names
+        std::size_t files;     // in the folder afterwards
+    } cases[] = {
+        {"missing", nullptr, nullptr, 2},
+        {"empty", "database.dat", nullptr, 3},
+        {"empty, through a link", "real.dat", "database.dat", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"database.dat", "database.bak", "real.dat", "real.bak"}) std::filesystem::remove(name);
+        if (c.database != nullptr) {
+            write_file(c.database, "");
+            std::filesystem::permissions(c.database, std::filesystem::perms(0640));
+        }
+        if (c.link != nullptr) std::filesystem::create_symlink(c.database, c.link);
+        const run_result imported = run({"import", "in.txt"});
+        EXPECT_EQ(imported.status, cli_done) << imported.err;
+        EXPECT_EQ(imported.out, report);
+        const std::vector<device_record> stored = testing::read_database();
+        ASSERT_EQ(stored.size(), static_cast<std::size_t>(devices));
+        for (int i : {0, 1, 2999, devices - 1}) {
+            char company[16];
+            std::snprintf(company, sizeof company, "M%05d", i);
+            EXPECT_EQ(std::string(stored[static_cast<std::size_t>(i)].company, 6), company);
+        }
+        if (c.database != nullptr) {
+            const std::string backup = c.link != nullptr ? "real.bak" : "database.bak";
+            EXPECT_EQ(read_file(backup), "");
+            EXPECT_EQ(std::filesystem::status(c.database).permissions(), std::filesystem::perms(0640));
+        }
+        EXPECT_EQ(static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("."), {})), c.files);
+    }
+}
+
 TEST_F(cli_changes_test, delete_removes_one_record_and_keeps_the_old_file) {
     testing::write_database({testing::make_record("A"), testing::make_record("B"),
                              testing::make_record("C")});

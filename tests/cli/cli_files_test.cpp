@@ -268,6 +268,36 @@ TEST_F(cli_files_test, a_change_under_a_file_size_limit_names_the_cause_and_chan
     EXPECT_EQ(read_file("out.txt"), "");
 }
 
+// Into no records, the records go to the new file as the text is read; a
+// write that fails there still fails the import, naming the cause, and
+// leaves nothing behind.
+TEST_F(cli_files_test, an_import_into_no_records_under_a_file_size_limit_leaves_nothing) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "company: M" + std::to_string(100 + i) + "\n" + std::string(modem_text).substr(15) + "\n";
+    write_file("in.txt", text);
+    const struct {
+        bool empty;  // an empty database.dat, else none
+        const char* message;
+    } cases[] = {
+        {true, "harnex-cli: database.dat: the new file cannot be written (File too large); nothing was changed\n"},
+        {false, "harnex-cli: database.dat: cannot be created (File too large); nothing was changed\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.empty ? "empty" : "missing");
+        std::filesystem::remove("database.dat");
+        if (c.empty) write_file("database.dat", "");
+        const program_result imported = run_program({"import", "in.txt"}, "out.txt", 4000);
+        EXPECT_EQ(imported.status, cli_change_failed);
+        EXPECT_EQ(imported.err, c.message);
+        EXPECT_EQ(read_file("out.txt"), "");
+        EXPECT_EQ(std::filesystem::exists("database.dat"), c.empty);
+        if (c.empty) {
+            EXPECT_EQ(read_file("database.dat"), "");
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), c.empty ? 3 : 2);
+    }
+}
+
 // The project's version, as CMakeLists.txt names it.
 std::string project_version() {
     std::ifstream cmake(std::string(HARNEX_SOURCE_DIR) + "/CMakeLists.txt");
