@@ -32,6 +32,16 @@ struct device_block {
     char type = ' ';
     std::string expect;
     std::uint64_t seen = 0;
+
+    // Empties it for the next device: a reader keeps one block for all its
+    // devices rather than allocating and clearing one for each.
+    void start() {
+        static const device_record blank = blank_record();
+        record = blank;
+        type = ' ';
+        expect.clear();
+        seen = 0;
+    }
 };
 
 // Blanks around the syntax of a line: spaces and tabs, and the CR of a CR
@@ -232,7 +242,7 @@ void split_lines(std::string& partial, std::string_view piece, each_line&& take_
 }  // namespace
 
 device_list_reader::device_list_reader(const device_list_options& options, int lines_before)
-    : options_(options), line_number_(lines_before) {}
+    : options_(options), block_(std::make_unique<block>()), line_number_(lines_before) {}
 
 void device_list_counter::read(std::string_view piece) {
     split_lines(partial_, piece, [this](std::string_view line) { count_line(line); });
@@ -270,7 +280,8 @@ void device_list_reader::finish(const sink& take) {
 }
 
 void device_list_reader::close_block(const sink& take) {
-    if (!block_) return;
+    if (!in_block_) return;
+    in_block_ = false;
     if (device_.problem.empty()) {
         const result<> finished = finish_block(*block_, options_.accept_uncoded);
         if (!finished) {
@@ -281,8 +292,11 @@ void device_list_reader::close_block(const sink& take) {
     }
     device_.record = block_->record;
     take(device_);
-    device_ = listed_device{};
-    block_.reset();
+    // The next device starts afresh; its record is set when it closes.
+    device_.line = 0;
+    device_.problem_line = 0;
+    device_.problem.clear();
+    device_.whole_device = false;
 }
 
 void device_list_reader::read_line(std::string_view text, const sink& take) {
@@ -293,8 +307,9 @@ void device_list_reader::read_line(std::string_view text, const sink& take) {
         close_block(take);
         return;
     }
-    if (!block_) {
-        block_ = std::make_unique<block>();
+    if (!in_block_) {
+        block_->start();
+        in_block_ = true;
         device_.line = line_number_;
     }
     if (!device_.problem.empty()) return;

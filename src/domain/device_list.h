@@ -66,7 +66,8 @@ private:
     void close_block(const sink& take);
 
     device_list_options options_;
-    std::unique_ptr<block> block_;  // the block being read, when there is one
+    std::unique_ptr<block> block_;  // the block being read, when in_block_
+    bool in_block_ = false;
     listed_device device_;
     int line_number_ = 0;
     std::string decoded_;  // a value's bytes, when they are not its text
