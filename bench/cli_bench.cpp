@@ -211,30 +211,31 @@ int main(int argc, char** argv) {
     write_bytes("extra.txt", device_list_text(extra));
     struct import_case {
         const char* what;
-        const std::string* before;
+        const std::string* before;  // none: no database file
         const char* text;
         const char* result;
     };
     const std::string empty;
     const import_case imports[] = {
         {"import 32,000 into an empty database", &empty, "all.txt", "all.dat"},
+        {"import 32,000 where there is no database", nullptr, "all.txt", "all.dat"},
         {"import 1,000 into 32,000 records", &database, "extra.txt", "merged.dat"},
     };
     write_bytes("all.dat", database);
+    auto set_before = [](const import_case& c) {
+        fs::remove("database.dat");
+        fs::remove("database.bak");
+        if (c.before != nullptr) write_bytes("database.dat", *c.before);
+        write_bytes("target.dat", c.before != nullptr ? *c.before : std::string());
+    };
     for (const import_case& c : imports) {
         f = measure(
-            pairs,
-            [&] {
-                write_bytes("database.dat", *c.before);
-                fs::remove("database.bak");
-                write_bytes("target.dat", *c.before);
-            },
+            pairs, [&] { set_before(c); },
             [&] { return run({cli, "import", c.text}, "out.txt"); },
             [&] { return run({floor, "replace", c.result, "target.dat"}, "floor.txt"); },
             [&] { same_files("database.dat", c.result); });
         print(c.what, f);
-        write_bytes("database.dat", *c.before);
-        fs::remove("database.bak");
+        set_before(c);
         memory.emplace_back(c.what, peak_kib({cli, "import", c.text}));
     }
     write_bytes("database.dat", database);
