@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -165,6 +166,7 @@ int draft_file::flush_with(void (*meanwhile)(void*), void* context) {
             if (::fsync(fd_) != 0) flush_error = errno;
         });
     } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
     meanwhile(context);
     if (flusher) {
