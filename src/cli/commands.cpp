@@ -689,11 +689,11 @@ int import_command(const command_line& line, std::ostream& out, std::ostream& er
         }
         devices = std::move(early.devices);
     } else if (missing) {
-        if (result<draft_file> early = draft_file::create_beside(path)) {
-            devices = read_import_text(line.words[1], {line.uncoded, false}, err, &*early);
+        if (draft_file early(path); early.is_open()) {
+            devices = read_import_text(line.words[1], {line.uncoded, false}, err, &early);
             if (!devices) return cli_usage_error;
             if (devices->written_early) {
-                if (const std::optional<int> status = import_early_into_new(line, *devices, *early, out, err))
+                if (const std::optional<int> status = import_early_into_new(line, *devices, early, out, err))
                     return *status;
                 // Another program made the database meanwhile: the text is
                 // read again, for a change of that file.

@@ -101,7 +101,11 @@ public:
 private:
     void write_to(std::size_t end) {
         const long offset = static_cast<long>(first_unwritten_ * record_size);
-        if (!file_->write_at(offset, record_bytes(records_, first_unwritten_, end))) stop();
+        const std::string_view bytes = record_bytes(records_, first_unwritten_, end);
+        if (file_->write_at(offset, bytes) != 0)
+            stop();
+        else
+            file_->start_flush(offset, bytes.size());
         first_unwritten_ = end;
     }
 

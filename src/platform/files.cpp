@@ -100,72 +100,25 @@ bool give_owner_and_mode(int fd, const file_status& old_file) {
     return ::fchmod(fd, old_file.mode) == 0;
 }
 
-// A fresh file made beside the replaced one, removed unless renamed
-// elsewhere.
-class new_file {
-public:
-    explicit new_file(std::string pattern) : name_(std::move(pattern)) {
-        fd_.reset(::mkostemp(name_.data(), O_CLOEXEC));
-        if (!fd_.is_open()) name_.clear();
-    }
-    new_file(const new_file&) = delete;
-    new_file& operator=(const new_file&) = delete;
-    ~new_file() {
-        fd_.reset();
-        if (!name_.empty()) ::unlink(name_.c_str());
-    }
-
-    bool is_open() const { return fd_.is_open(); }
-    long written() const { return written_; }
-    const std::string& name() const { return name_; }
-
-    // The owner and group (where the system allows) and the permissions of
-    // the old file.
-    bool take_owner_and_mode(const file_status& old_file) { return give_owner_and_mode(fd_.get(), old_file); }
-
-    bool write(const void* data, std::size_t size) {
-        const char* bytes = static_cast<const char*>(data);
-        while (size > 0) {
-            ssize_t done = ::write(fd_.get(), bytes, size);
-            if (done < 0 && errno == EINTR) continue;
-            if (done <= 0) {
-                if (done == 0) errno = EIO;
-                return false;
-            }
-            bytes += done;
-            written_ += done;
-            size -= static_cast<std::size_t>(done);
-        }
-        return true;
-    }
-
-    // Flushes the file to the disk and closes it; errno tells a failure.
-    bool finish() { return ::fsync(fd_.get()) == 0 && fd_.close(); }
-
-    bool rename_to(const std::string& path) {
-        if (::rename(name_.c_str(), path.c_str()) != 0) return false;
-        name_.clear();
-        return true;
-    }
-
-    // Its name, which it no longer removes.
-    std::string release() { return std::exchange(name_, {}); }
-
-private:
-    std::string name_;
-    file_descriptor fd_;
-    long written_ = 0;
-};
+// Flushes the file to the disk; false with errno on a failure.
+bool flushed(draft_file& file) {
+    errno = file.flush();
+    return errno == 0;
+}
 
 // The pieces of a new file, written in whole blocks as the copy of a file
 // is: ranges of the old file are read straight into the block; a large
 // piece in memory is written from where it lies.
 class block_writer {
 public:
-    explicit block_writer(new_file& out) : out_(out) {}
+    explicit block_writer(draft_file& out) : out_(out) {}
+
+    // The bytes written so far.
+    long written() const { return written_; }
 
     bool add(int source, const file_piece& piece) {
-        if (piece.bytes != nullptr && piece.size >= write_block_size) return flush() && out_.write(piece.bytes, piece.size);
+        if (piece.bytes != nullptr && piece.size >= write_block_size)
+            return flush() && write(static_cast<const char*>(piece.bytes), piece.size);
         if (!block_ && !allocate()) return false;
         const char* bytes = static_cast<const char*>(piece.bytes);
         long offset = piece.offset;
@@ -193,21 +146,34 @@ public:
 
     bool flush() {
         if (used_ == 0) return true;
-        bool written = out_.write(block_.get(), used_);
+        const long first = written_;
+        const bool written = write(block_.get(), used_);
+        // A full block is not the last: the disk may begin on it.
+        if (written && used_ == write_block_size) out_.start_flush(first, used_);
         used_ = 0;
         return written;
     }
 
 private:
+    // The bytes next in the file; false with errno on a failure.
+    bool write(const char* bytes, std::size_t size) {
+        std::size_t done = size;
+        const int error = out_.write_at(written_, std::string_view(bytes, size), &done);
+        written_ += static_cast<long>(done);
+        errno = error;
+        return error == 0;
+    }
+
     bool allocate() {
         block_.reset(new (std::nothrow) char[write_block_size]);
         if (!block_) errno = ENOMEM;
         return block_ != nullptr;
     }
 
-    new_file& out_;
+    draft_file& out_;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
+    long written_ = 0;
 };
 
 // The old file under a temporary name beside it, removed unless renamed to
@@ -249,13 +215,15 @@ private:
     }
 
     bool copy_old(const replacement_paths& paths, const data_file& current, const file_status& old_file) {
-        new_file copy(paths.pattern(old_file_infix));
-        if (!copy.is_open() || !copy.take_owner_and_mode(old_file)) return false;
+        draft_file copy(paths.path, old_file_infix);
+        if (!copy.is_open() || !give_owner_and_mode(copy.descriptor(), old_file)) return false;
         block_writer blocks(copy);
         if (!blocks.add(current.descriptor(), {nullptr, 0, static_cast<std::size_t>(old_file.size)}) ||
-            !blocks.flush() || !copy.finish())
+            !blocks.flush() || !flushed(copy))
             return false;
-        name_ = copy.release();
+        std::optional<std::string> name = copy.release();
+        if (!name) return false;
+        name_ = std::move(*name);
         return true;
     }
 
@@ -428,25 +396,25 @@ file_replacement::outcome file_replacement::replace(const data_file& current, co
     const replacement_paths paths{folder_ + "/" + name_, folder_ + "/" + std::string(backup_name)};
     auto failure = [](step failed, long failed_at = -1) { return outcome{failed, errno, failed_at}; };
 
-    new_file out(paths.pattern(new_file_infix));
-    if (!out.is_open() || !out.take_owner_and_mode(old_file)) return failure(step::write);
+    draft_file out(paths.path, new_file_infix);
+    if (!out.is_open() || !give_owner_and_mode(out.descriptor(), old_file)) return failure(step::write);
     block_writer blocks(out);
     for (const file_piece& piece : pieces)
-        if (!blocks.add(current.descriptor(), piece)) return failure(step::write, out.written());
-    if (!blocks.flush()) return failure(step::write, out.written());
-    if (!out.finish()) return failure(step::write);
+        if (!blocks.add(current.descriptor(), piece)) return failure(step::write, blocks.written());
+    if (!blocks.flush()) return failure(step::write, blocks.written());
+    if (!flushed(out)) return failure(step::write);
     return put_in_place(folder_, paths, current, old_file, [&out, &paths] { return out.rename_to(paths.path); });
 }
 
 file_replacement::outcome file_replacement::replace_with(const data_file& current, const file_status& old_file,
                                                          std::string_view backup_name, const filler& fill) const {
     const replacement_paths paths{folder_ + "/" + name_, folder_ + "/" + std::string(backup_name)};
-    result<draft_file> out = draft_file::create_beside(paths.path);
-    if (!out || !give_owner_and_mode(out->descriptor(), old_file)) return {step::write, out ? errno : EIO};
-    const int filled = fill(*out);
+    draft_file out(paths.path, new_file_infix);
+    if (!out.is_open() || !give_owner_and_mode(out.descriptor(), old_file)) return {step::write, errno};
+    const int filled = fill(out);
     if (filled < 0) return {step::declined, 0};
     if (filled > 0) return {step::write, filled};
-    return put_in_place(folder_, paths, current, old_file, [&out, &paths] { return out->rename_to(paths.path); });
+    return put_in_place(folder_, paths, current, old_file, [&out, &paths] { return out.rename_to(paths.path); });
 }
 
 

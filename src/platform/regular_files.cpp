@@ -124,34 +124,40 @@ void draft_file::discard() {
     name_.clear();
 }
 
-result<draft_file> draft_file::create_beside(const std::string& path) {
-    draft_file made;
-    made.name_ = path + ".new-XXXXXX";
-    made.fd_ = ::mkostemp(made.name_.data(), O_CLOEXEC);
-    if (made.fd_ < 0) {
-        made.name_.clear();
-        return system_error(errno);
+draft_file::draft_file(const std::string& path, std::string_view infix)
+    : name_(path + std::string(infix) + "XXXXXX") {
+    fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        name_.clear();
+        return;
     }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(made.fd_, 0666 & ~mask) != 0) return system_error(errno);
-    return made;
+    if (::fchmod(fd_, 0666 & ~mask) != 0) {
+        const int error = errno;
+        discard();
+        errno = error;
+    }
 }
 
-result<> draft_file::write_at(long offset, std::string_view bytes) const {
+int draft_file::write_at(long offset, std::string_view bytes, std::size_t* written) const {
     const off_t first = static_cast<off_t>(offset);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
                                        first + static_cast<off_t>(done));
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0) return system_error(errno);
-        if (wrote == 0) return system_error(EIO);
+        if (wrote <= 0) {
+            if (written != nullptr) *written = done;
+            return wrote < 0 ? errno : EIO;
+        }
         done += static_cast<std::size_t>(wrote);
     }
-    // Only a head start for the flush, which waits for all of it.
-    ::sync_file_range(fd_, first, static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
-    return {};
+    return 0;
+}
+
+void draft_file::start_flush(long offset, std::size_t size) const {
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
 }
 
 result<std::size_t> draft_file::read_at(long offset, void* data, std::size_t size) const {
@@ -176,6 +182,13 @@ int draft_file::flush_with(void (*meanwhile)(void*), void* context) {
     }
     return flush_error;
 }
+
+std::optional<std::string> draft_file::release() {
+    if (::close(std::exchange(fd_, -1)) != 0) return std::nullopt;
+    return std::exchange(name_, {});
+}
+
+int draft_file::flush() const { return ::fsync(fd_) == 0 ? 0 : errno; }
 
 bool draft_file::rename_to(const std::string& path) {
     if (::close(std::exchange(fd_, -1)) != 0 || ::rename(name_.c_str(), path.c_str()) != 0) return false;
@@ -203,15 +216,15 @@ creation_outcome create_whole_file(const std::string& path, std::string_view byt
 }
 
 creation_outcome create_whole_file(const std::string& path, std::span<const std::string_view> pieces) {
-    result<draft_file> file = draft_file::create_beside(path);
-    if (!file) return {creation::failed, file.error()};
+    draft_file file(path);
+    if (!file.is_open()) return {creation::failed, std::strerror(errno)};
     long at = 0;
     for (const std::string_view piece : pieces) {
-        if (const result<> wrote = file->write_at(at, piece); !wrote) return {creation::failed, wrote.error()};
+        if (const int error = file.write_at(at, piece); error != 0) return {creation::failed, std::strerror(error)};
         at += static_cast<long>(piece.size());
     }
-    if (const int error = file->flush(); error != 0) return {creation::failed, std::strerror(error)};
-    return file->place_as(path);
+    if (const int error = file.flush(); error != 0) return {creation::failed, std::strerror(error)};
+    return file.place_as(path);
 }
 
 }  // namespace harnex

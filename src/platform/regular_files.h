@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,50 +68,57 @@ struct creation_outcome {
     std::string error;  // why it failed
 };
 
-// A file being made beside a name, to be linked into place once it is
-// complete; removed when it goes without having been placed. Several
-// threads may write and read parts of it at once.
+// A file being made beside a name, to be linked or renamed into place once
+// it is complete; removed when it goes without having been placed. Several
+// threads may write and read parts of it at once. Failures are errno
+// values, as the system gives them.
 class draft_file {
 public:
-    draft_file() = default;
+    // An empty file beside the path, named PATH INFIX and six letters
+    // ("database.dat.new-k3Fq9z"), with the permissions a new file gets
+    // (0666 less the umask); not open, with errno, when it cannot be made.
+    explicit draft_file(const std::string& path, std::string_view infix = ".new-");
     draft_file(draft_file&& other) noexcept;
     draft_file& operator=(draft_file&& other) noexcept;
     draft_file(const draft_file&) = delete;
     draft_file& operator=(const draft_file&) = delete;
     ~draft_file();
 
-    // An empty file beside the path (path.new-XXXXXX), with the permissions
-    // a new file gets (0666 less the umask); the system's reason when it
-    // cannot be made.
-    static result<draft_file> create_beside(const std::string& path);
+    bool is_open() const { return fd_ >= 0; }
+    // The descriptor, for the owner and permissions of the file it is to
+    // replace.
+    int descriptor() const { return fd_; }
 
-    // Writes the bytes at the offset, in as many writes as it takes, and
-    // lets the disk begin on them at once rather than at the flush.
-    result<> write_at(long offset, std::string_view bytes) const;
+    // Writes the bytes at the offset, in as many writes as it takes: 0, or
+    // the errno of the failure, with how many of the bytes went in before
+    // it in `written` when given.
+    int write_at(long offset, std::string_view bytes, std::size_t* written = nullptr) const;
+    // Lets the disk begin on bytes written rather than wait for the flush,
+    // which still waits for all of them: worth it for a large file written
+    // in parts, not for one write of a small one.
+    void start_flush(long offset, std::size_t size) const;
     // Reads up to size bytes at the offset: the bytes read, fewer only at
     // the end of the file.
     result<std::size_t> read_at(long offset, void* data, std::size_t size) const;
 
     // Flushes the file to the disk, running `meanwhile` on this thread while
-    // the disk works (first, without a thread to flush on): the errno of a
-    // failed flush, else 0.
+    // the disk works (first, without a thread to flush on): 0, or the errno
+    // of a failed flush.
     template <typename work>
     int flush(work&& meanwhile);
-    int flush() {
-        return flush([] {});
-    }
+    // The same with nothing to do meanwhile, on this thread.
+    int flush() const;
 
     // Closes the flushed file and links it into place as the path, which
     // only succeeds when no file of that name exists (then nothing is left
     // behind and the outcome is exists), and flushes the folder.
     creation_outcome place_as(const std::string& path);
-
-    // The descriptor, for the owner and permissions of the file it is to
-    // replace.
-    int descriptor() const { return fd_; }
     // Closes the flushed file and renames it to the path, in its folder;
     // false with errno on a failure.
     bool rename_to(const std::string& path);
+    // Closes the flushed file and gives up its name, which it no longer
+    // removes; none, with errno, when the close fails.
+    std::optional<std::string> release();
 
 private:
     void discard();
