@@ -1,7 +1,11 @@
 #include "cli/import_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -81,35 +85,112 @@ std::string_view record_bytes(const record_list& records, std::size_t first, std
     return {reinterpret_cast<const char*>(records.data() + first), (end - first) * record_size};
 }
 
-// Writes a part's records to the early file while they rise, a few hundred
-// at a time; gives up for good once one does not or a write fails.
+// The early file's one writer: the parts hand it their records as they
+// read them, and it writes them in turn on a thread of its own, so that
+// no part waits for another's write (the file takes one write at a time).
+// Without a thread to write on, each part writes its own.
+class early_queue {
+public:
+    explicit early_queue(const draft_file* file) : file_(file) {
+        if (file_ == nullptr) return;
+        try {
+            thread_ = std::thread([this] { write_in_turn(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    early_queue(const early_queue&) = delete;
+    early_queue& operator=(const early_queue&) = delete;
+    ~early_queue() { finish(); }
+
+    bool writes() const { return file_ != nullptr; }
+
+    // Records to write at the offset; they stay where they are until
+    // finish().
+    void add(long offset, std::string_view bytes) {
+        if (!thread_.joinable()) {
+            write(offset, bytes);
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> held(mutex_);
+            pending_.push_back({offset, bytes});
+        }
+        ready_.notify_one();
+    }
+
+    // Waits for every write: whether all went in.
+    bool finish() {
+        if (thread_.joinable()) {
+            {
+                const std::lock_guard<std::mutex> held(mutex_);
+                closed_ = true;
+            }
+            ready_.notify_one();
+            thread_.join();
+        }
+        return file_ != nullptr && !failed_;
+    }
+
+private:
+    struct piece {
+        long offset;
+        std::string_view bytes;
+    };
+
+    void write_in_turn() {
+        std::unique_lock<std::mutex> held(mutex_);
+        for (;;) {
+            ready_.wait(held, [this] { return closed_ || !pending_.empty(); });
+            if (pending_.empty()) return;
+            const piece next = pending_.front();
+            pending_.pop_front();
+            held.unlock();
+            write(next.offset, next.bytes);
+            held.lock();
+        }
+    }
+
+    void write(long offset, std::string_view bytes) {
+        if (failed_) return;
+        if (file_->write_at(offset, bytes) != 0)
+            failed_ = true;
+        else
+            file_->start_flush(offset, bytes.size());
+    }
+
+    const draft_file* file_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<piece> pending_;
+    bool closed_ = false;
+    std::atomic<bool> failed_ = false;
+};
+
+// Hands a part's records to the early file while they rise, a few hundred
+// at a time; gives up for good once one does not.
 class early_writer {
 public:
-    early_writer(const draft_file* file, const record_list& records, std::size_t first)
-        : file_(file), records_(records), first_unwritten_(first) {}
+    early_writer(early_queue& queue, const record_list& records, std::size_t first)
+        : queue_(queue.writes() ? &queue : nullptr), records_(records), first_unwritten_(first) {}
     // The records up to `end` are read and still rise.
     void read_to(std::size_t end) {
-        if (file_ != nullptr && end - first_unwritten_ >= early_records) write_to(end);
+        if (queue_ != nullptr && end - first_unwritten_ >= early_records) write_to(end);
     }
-    void stop() { file_ = nullptr; }
-    // Writes the rest; whether every record went to the file.
+    void stop() { queue_ = nullptr; }
+    // Hands on the rest; whether every record went to the file's writer.
     bool finish(std::size_t end) {
-        if (file_ != nullptr && end > first_unwritten_) write_to(end);
-        return file_ != nullptr;
+        if (queue_ != nullptr && end > first_unwritten_) write_to(end);
+        return queue_ != nullptr;
     }
 
 private:
     void write_to(std::size_t end) {
-        const long offset = static_cast<long>(first_unwritten_ * record_size);
-        const std::string_view bytes = record_bytes(records_, first_unwritten_, end);
-        if (file_->write_at(offset, bytes) != 0)
-            stop();
-        else
-            file_->start_flush(offset, bytes.size());
+        queue_->add(static_cast<long>(first_unwritten_ * record_size), record_bytes(records_, first_unwritten_, end));
         first_unwritten_ = end;
     }
 
-    const draft_file* file_;
+    early_queue* queue_;
     const record_list& records_;
     std::size_t first_unwritten_;
 };
@@ -124,7 +205,7 @@ void count_part(const regular_file& file, text_part& part, char* buffer) {
     part.devices = counter.devices();
 }
 
-void read_part(const regular_file& file, const device_list_options& options, const draft_file* early,
+void read_part(const regular_file& file, const device_list_options& options, early_queue& early,
                imported_devices& devices, text_part& part, char* buffer) {
     std::size_t taken = 0;
     early_writer writer(early, devices.records, part.first_device);
@@ -159,7 +240,7 @@ void read_part(const regular_file& file, const device_list_options& options, con
 // own, which does both steps (or on this one too, when no more threads can
 // be started). A part that runs out of memory fails.
 template <typename between>
-void count_and_read(const regular_file& file, const device_list_options& options, const draft_file* early,
+void count_and_read(const regular_file& file, const device_list_options& options, early_queue& early,
                     imported_devices& devices, std::vector<text_part>& parts, between&& counted) {
     const auto buffers = std::make_unique_for_overwrite<char[]>(parts.size() * read_block);
     std::barrier all_counted(static_cast<std::ptrdiff_t>(parts.size()), [&]() noexcept { counted(); });
@@ -275,7 +356,9 @@ std::optional<imported_devices> read_import_text(const std::string& path, const 
         if (!readable)
             for (text_part& part : parts) part.end = part.first;
     };
-    count_and_read(*file, options, early, devices, parts, make_room);
+    early_queue queue(early);
+    count_and_read(*file, options, queue, devices, parts, make_room);
+    const bool all_written = queue.finish();
     for (const text_part& part : parts) {
         if (!part.failure.empty()) {
             err << "harnex-cli: " << path << ": " << part.failure << '\n';
@@ -291,7 +374,7 @@ std::optional<imported_devices> read_import_text(const std::string& path, const 
     }
     devices.actions.assign(devices.count(), import_action::stored);
     note_order(parts, devices);
-    devices.written_early = devices.written_early && early != nullptr && devices.count() > 0;
+    devices.written_early = devices.written_early && all_written && devices.count() > 0;
     return devices;
 }
 
