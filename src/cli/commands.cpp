@@ -312,14 +312,22 @@ bool change_database(const std::string& path, const std::function<change_outcome
 }
 
 // COMPANY<TAB>PRODUCT<TAB>PORT, built in a buffer that holds the longest.
-void append_key_text(std::string& text, const device_record& record) {
-    char line[2 + 3 * (sizeof record.company + sizeof record.product + sizeof record.port)];
-    char* at = put_field(line, record.company);
+// The longest COMPANY<TAB>PRODUCT<TAB>PORT: each byte three of UTF-8 at most.
+constexpr std::size_t longest_key_text =
+    2 + 3 * (sizeof device_record::company + sizeof device_record::product + sizeof device_record::port);
+
+// COMPANY<TAB>PRODUCT<TAB>PORT at the pointer, which moves past it.
+char* put_key_text(char* at, const device_record& record) {
+    at = put_field(at, record.company);
     *at++ = '\t';
     at = put_field(at, record.product);
     *at++ = '\t';
-    at = put_field(at, record.port);
-    text.append(line, static_cast<std::size_t>(at - line));
+    return put_field(at, record.port);
+}
+
+void append_key_text(std::string& text, const device_record& record) {
+    char line[longest_key_text];
+    text.append(line, static_cast<std::size_t>(put_key_text(line, record) - line));
 }
 
 
@@ -493,15 +501,26 @@ bool stores_any(const imported_devices& devices) {
     });
 }
 
-// One line of an import's report:
-// ACTION<TAB>LINE<TAB>COMPANY<TAB>PRODUCT<TAB>PORT[<TAB>REASON].
+// The longest line of an import's report but its reason.
+constexpr std::size_t longest_report_line = 8 + 1 + 10 + 1 + longest_key_text + 1;
+
+// One line of an import's report, but a refused one's reason and line end:
+// ACTION<TAB>LINE<TAB>COMPANY<TAB>PRODUCT<TAB>PORT, at the pointer, which
+// moves past it.
+char* put_report_line(char* at, import_action action, int line, const device_record& record) {
+    const std::string_view name = action_names[static_cast<int>(action)];
+    at = std::copy(name.begin(), name.end(), at);
+    *at++ = '\t';
+    at = std::to_chars(at, at + 10, line).ptr;
+    *at++ = '\t';
+    return put_key_text(at, record);
+}
+
+// The same appended, with its [<TAB>REASON] and line end.
 void append_report_line(std::string& text, import_action action, int line, const device_record& record,
                         const std::string* reason) {
-    text += action_names[static_cast<int>(action)];
-    text += '\t';
-    append_number(text, static_cast<std::size_t>(line));
-    text += '\t';
-    append_key_text(text, record);
+    char start[longest_report_line];
+    text.append(start, static_cast<std::size_t>(put_report_line(start, action, line, record) - start));
     if (reason != nullptr) {
         text += '\t';
         text += *reason;
@@ -522,23 +541,27 @@ void write_import_report(const imported_devices& devices, bool refused_only, std
     }
 }
 
-// The report of devices all stored in the text's order, from their records
-// as the new file holds them: a piece of it on each of a few cores. The
-// errno of a failure, else 0.
-int report_from_file(const draft_file& file, const imported_devices& devices, std::vector<std::string>& texts) {
+// The report of devices all stored in the text's order, made from their
+// records as the new file holds them in the memory the records held: each
+// line is shorter than a record, so the lines of records [a, b) fit where
+// those records were. A piece of it on each of a few cores; the pieces, or
+// the errno of a failure.
+static_assert(longest_report_line + 1 <= record_size);
+int report_from_file(const draft_file& file, imported_devices& devices, std::vector<std::string_view>& texts) {
     constexpr std::size_t block_records = 256;
     constexpr std::size_t least_piece = 4096;
     constexpr std::size_t most_pieces = 8;
     const std::size_t count = devices.count();
     const std::size_t pieces = std::clamp<std::size_t>(count / least_piece, 1, most_pieces);
+    char* const memory = reinterpret_cast<char*>(devices.records.data());
     texts.assign(pieces, {});
     std::vector<int> failures(pieces, 0);
     run_at_once(pieces, [&](std::size_t piece) {
         try {
             std::vector<device_record> block(block_records);
-            std::string& text = texts[piece];
             const std::size_t end = count * (piece + 1) / pieces;
-            text.reserve((end - count * piece / pieces) * 64);
+            char* const start = memory + count * piece / pieces * record_size;
+            char* at = start;
             for (std::size_t first = count * piece / pieces; first < end; first += block_records) {
                 const std::size_t wanted = std::min(block_records, end - first);
                 const result<std::size_t> got =
@@ -547,9 +570,12 @@ int report_from_file(const draft_file& file, const imported_devices& devices, st
                     failures[piece] = EIO;
                     return;
                 }
-                for (std::size_t i = 0; i < wanted; ++i)
-                    append_report_line(text, import_action::stored, devices.lines[first + i], block[i], nullptr);
+                for (std::size_t i = 0; i < wanted; ++i) {
+                    at = put_report_line(at, import_action::stored, devices.lines[first + i], block[i]);
+                    *at++ = '\n';
+                }
             }
+            texts[piece] = std::string_view(start, static_cast<std::size_t>(at - start));
         } catch (const std::bad_alloc&) {
             failures[piece] = ENOMEM;
         }
@@ -559,18 +585,17 @@ int report_from_file(const draft_file& file, const imported_devices& devices, st
     return 0;
 }
 
-// Completes an early file that holds every device: the records in memory
-// are let go, and the report is made from the file while the disk takes
-// it. The errno of a failure, else 0.
-int finish_early_file(draft_file& early, imported_devices& devices, std::vector<std::string>& report) {
-    devices.records = record_list();
+// Completes an early file that holds every device, making the report from
+// the file while the disk takes it; the records in memory are gone then.
+// The errno of a failure, else 0.
+int finish_early_file(draft_file& early, imported_devices& devices, std::vector<std::string_view>& report) {
     int made = 0;
     const int flushed = early.flush([&] { made = report_from_file(early, devices, report); });
     return flushed != 0 ? flushed : made;
 }
 
-void write_pieces(const std::vector<std::string>& pieces, std::ostream& out) {
-    for (const std::string& piece : pieces) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+void write_pieces(const std::vector<std::string_view>& pieces, std::ostream& out) {
+    for (const std::string_view piece : pieces) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
 }
 
 // A database made where there was none from an early file that holds every
@@ -578,7 +603,7 @@ void write_pieces(const std::vector<std::string>& pieces, std::ostream& out) {
 std::optional<int> import_early_into_new(const command_line& line, imported_devices& devices, draft_file& early,
                                          std::ostream& out, std::ostream& err) {
     const std::string path = database_path(line);
-    std::vector<std::string> report;
+    std::vector<std::string_view> report;
     creation_outcome created;
     if (const int error = finish_early_file(early, devices, report); error != 0)
         created = {creation::failed, std::strerror(error)};
@@ -601,7 +626,7 @@ struct early_change {
     bool text_failed = false;  // the text could not be read
     bool change_failed = false;  // the database could not be changed, which was said
     bool filled = false;  // the database is made of them
-    std::vector<std::string> report;
+    std::vector<std::string_view> report;  // in the devices' memory
 };
 
 // The devices read into the new file of an empty database's change, which
