@@ -548,7 +548,7 @@ void write_import_report(const imported_devices& devices, bool refused_only, std
 // the errno of a failure.
 static_assert(longest_report_line + 1 <= record_size);
 int report_from_file(const draft_file& file, imported_devices& devices, std::vector<std::string_view>& texts) {
-    constexpr std::size_t block_records = 256;
+    constexpr std::size_t block_records = 64;  // 23 KiB a core
     constexpr std::size_t least_piece = 4096;
     constexpr std::size_t most_pieces = 8;
     const std::size_t count = devices.count();
