@@ -101,29 +101,6 @@ bool name_is_free(const std::string& path) {
     return ::lstat(path.c_str(), &named) != 0 && errno == ENOENT;
 }
 
-draft_file::draft_file(draft_file&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {
-    other.name_.clear();
-}
-
-draft_file& draft_file::operator=(draft_file&& other) noexcept {
-    if (this != &other) {
-        discard();
-        fd_ = std::exchange(other.fd_, -1);
-        name_ = std::move(other.name_);
-        other.name_.clear();
-    }
-    return *this;
-}
-
-draft_file::~draft_file() { discard(); }
-
-void draft_file::discard() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    if (!name_.empty()) ::unlink(name_.c_str());
-    name_.clear();
-}
-
 draft_file::draft_file(const std::string& path, std::string_view infix)
     : name_(path + std::string(infix) + "XXXXXX") {
     fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
@@ -138,6 +115,14 @@ draft_file::draft_file(const std::string& path, std::string_view infix)
         discard();
         errno = error;
     }
+}
+
+draft_file::~draft_file() { discard(); }
+
+void draft_file::discard() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!name_.empty()) ::unlink(name_.c_str());
+    name_.clear();
 }
 
 int draft_file::write_at(long offset, std::string_view bytes, std::size_t* written) const {

@@ -1,5 +1,5 @@
-// Regular files: opened without harm (the database's file too), read and
-// created whole by the command line. Anything else
+// Regular files: opened without harm (the database's file too), read, and
+// made beside a name and put in its place. Anything else
 // a name may stand for (a folder, a device, a FIFO, a socket) is refused
 // before it is opened, so that no read blocks, none runs on without end
 // and no device sees an open; a symbolic link to a regular file is
@@ -70,16 +70,15 @@ struct creation_outcome {
 
 // A file being made beside a name, to be linked or renamed into place once
 // it is complete; removed when it goes without having been placed. Several
-// threads may write and read parts of it at once. Failures are errno
-// values, as the system gives them.
+// threads may write and read parts of it at once. The failures of its
+// making, writing and flushing are errno values, as the system gives them,
+// for the change path that names their causes.
 class draft_file {
 public:
     // An empty file beside the path, named PATH INFIX and six letters
     // ("database.dat.new-k3Fq9z"), with the permissions a new file gets
     // (0666 less the umask); not open, with errno, when it cannot be made.
     explicit draft_file(const std::string& path, std::string_view infix = ".new-");
-    draft_file(draft_file&& other) noexcept;
-    draft_file& operator=(draft_file&& other) noexcept;
     draft_file(const draft_file&) = delete;
     draft_file& operator=(const draft_file&) = delete;
     ~draft_file();
