@@ -17,6 +17,7 @@
 #include "domain/record_order.h"
 #include "platform/regular_files.h"
 
+#include <string>
 namespace harnex {
 namespace {
 
@@ -28,8 +29,10 @@ constexpr long least_part = long{1} << 19;
 constexpr unsigned most_parts = 8;
 // How far past a part's nominal start a blank line is looked for.
 constexpr std::size_t split_window = std::size_t{1} << 16;
-// How many records a part writes to the early file at a time.
+// How many records a part writes to the early file at a time, and how
+// many bytes are written before the disk is asked to begin on them.
 constexpr std::size_t early_records = 256;
+constexpr std::size_t flush_start_bytes = std::size_t{1} << 20;
 
 // The bytes [first, end) of the file, a block at a time; the system's
 // reason when a read fails.
@@ -88,13 +91,16 @@ std::string_view record_bytes(const record_list& records, std::size_t first, std
 // The early file's one writer: the parts hand it their records as they
 // read them, and it writes them in turn on a thread of its own, so that
 // no part waits for another's write (the file takes one write at a time).
-// Without a thread to write on, each part writes its own.
+// A second thread lets the disk begin on what is written every few blocks,
+// so that the writes never wait for the disk's requests. Without a thread
+// to write on, each part writes its own, and the disk begins at the flush.
 class early_queue {
 public:
     explicit early_queue(const draft_file* file) : file_(file) {
         if (file_ == nullptr) return;
         try {
-            thread_ = std::thread([this] { write_in_turn(); });
+            writer_ = std::thread([this] { write_in_turn(); });
+            starter_ = std::thread([this] { start_flushes(); });
         } catch (const std::system_error&) {
         }
     }
@@ -107,7 +113,7 @@ public:
     // Records to write at the offset; they stay where they are until
     // finish().
     void add(long offset, std::string_view bytes) {
-        if (!thread_.joinable()) {
+        if (!writer_.joinable()) {
             write(offset, bytes);
             return;
         }
@@ -115,19 +121,18 @@ public:
             const std::lock_guard<std::mutex> held(mutex_);
             pending_.push_back({offset, bytes});
         }
-        ready_.notify_one();
+        work_.notify_all();
     }
 
     // Waits for every write: whether all went in.
     bool finish() {
-        if (thread_.joinable()) {
-            {
-                const std::lock_guard<std::mutex> held(mutex_);
-                closed_ = true;
-            }
-            ready_.notify_one();
-            thread_.join();
+        {
+            const std::lock_guard<std::mutex> held(mutex_);
+            closed_ = true;
         }
+        work_.notify_all();
+        if (writer_.joinable()) writer_.join();
+        if (starter_.joinable()) starter_.join();
         return file_ != nullptr && !failed_;
     }
 
@@ -140,7 +145,7 @@ private:
     void write_in_turn() {
         std::unique_lock<std::mutex> held(mutex_);
         for (;;) {
-            ready_.wait(held, [this] { return closed_ || !pending_.empty(); });
+            work_.wait(held, [this] { return closed_ || !pending_.empty(); });
             if (pending_.empty()) return;
             const piece next = pending_.front();
             pending_.pop_front();
@@ -152,17 +157,38 @@ private:
 
     void write(long offset, std::string_view bytes) {
         if (failed_) return;
-        if (file_->write_at(offset, bytes) != 0)
+        if (file_->write_at(offset, bytes) != 0) {
             failed_ = true;
-        else
-            file_->start_flush(offset, bytes.size());
+            return;
+        }
+        bool start = false;
+        {
+            const std::lock_guard<std::mutex> held(mutex_);
+            unflushed_ += bytes.size();
+            start = unflushed_ >= flush_start_bytes;
+        }
+        if (start && starter_.joinable()) work_.notify_all();
+    }
+
+    void start_flushes() {
+        std::unique_lock<std::mutex> held(mutex_);
+        for (;;) {
+            work_.wait(held, [this] { return closed_ || unflushed_ >= flush_start_bytes; });
+            if (unflushed_ < flush_start_bytes) return;
+            unflushed_ = 0;
+            held.unlock();
+            file_->start_flush(0, 0);
+            held.lock();
+        }
     }
 
     const draft_file* file_;
-    std::thread thread_;
+    std::thread writer_;
+    std::thread starter_;
     std::mutex mutex_;
-    std::condition_variable ready_;
+    std::condition_variable work_;  // a piece to write, enough to flush, or the end
     std::deque<piece> pending_;
+    std::size_t unflushed_ = 0;  // written since the disk last began
     bool closed_ = false;
     std::atomic<bool> failed_ = false;
 };
