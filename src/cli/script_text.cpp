@@ -44,13 +44,6 @@ std::size_t shown_length(const char* bytes, std::size_t width) {
     return length;
 }
 
-bool is_printable_ascii(std::string_view text) {
-    // No early exit, so that the compiler can check many bytes at once.
-    bool other = false;
-    for (const char c : text) other |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x5F;
-    return !other;
-}
-
 std::string utf8(std::string_view text) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     std::string out;

@@ -25,9 +25,6 @@ std::string_view shown_text(const char (&bytes)[width]) {
     return {bytes, shown_length(bytes, width)};
 }
 
-// Whether every byte is printable ASCII, which is its own UTF-8.
-bool is_printable_ascii(std::string_view text);
-
 // A fixed-width record field as UTF-8.
 template <std::size_t width>
 std::string field(const char (&bytes)[width]) {

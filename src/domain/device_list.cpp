@@ -117,7 +117,8 @@ result<> set_pin(device_block& block, int pin, std::string_view value,
     if (abbreviation.size() > 4) return error_text{"abbreviation must have 1 to 4 characters"};
     char padded[5] = "    ";
     if (!none) {
-        for (std::size_t i = 0; i < abbreviation.size(); ++i) padded[i] = upcase_char(abbreviation[i]);
+        // Four at most, as checked above; the bound is the buffer's too.
+        for (std::size_t i = 0; i < abbreviation.size() && i < 4; ++i) padded[i] = upcase_char(abbreviation[i]);
         if (options.known_abbreviations_only && *abbreviation_name(padded) == '\0')
             return error_text{"unknown abbreviation"};
     }
@@ -321,8 +322,7 @@ void device_list_reader::read_line(std::string_view text, const sink& take) {
         const std::string_view key = trim(line.substr(0, colon));
         const std::string_view text = trim(line.substr(colon + 1));
         // Printable ASCII, most values, is its own code page 437.
-        const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
-        if (std::all_of(text.begin(), text.end(), printable)) {
+        if (is_printable_ascii(text)) {
             set = set_key(*block_, key, text, options_);
         } else {
             const result<std::string_view> value = cp437_from_utf8(text, decoded_);

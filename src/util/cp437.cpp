@@ -110,6 +110,13 @@ unsigned char cp437_from_unicode(char32_t character) {
 
 const utf8_glyph& cp437_utf8(unsigned char byte) { return utf8_table[byte]; }
 
+bool is_printable_ascii(std::string_view text) {
+    // No early exit, so that the compiler can check many bytes at once.
+    bool other = false;
+    for (const char c : text) other |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x5F;
+    return !other;
+}
+
 void append_cp437_as_utf8(std::string& out, std::string_view text) {
     // Runs of printable ASCII, which is most of the text, go in one append.
     std::size_t start = 0;
@@ -124,8 +131,7 @@ void append_cp437_as_utf8(std::string& out, std::string_view text) {
 }
 
 result<std::string_view> cp437_from_utf8(std::string_view text, std::string& buffer) {
-    const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
-    if (std::all_of(text.begin(), text.end(), printable)) return text;
+    if (is_printable_ascii(text)) return text;
     buffer.clear();
     while (!text.empty()) {
         const decoded one = decode_one(text);

@@ -34,6 +34,10 @@ struct utf8_glyph {
 };
 const utf8_glyph& cp437_utf8(unsigned char byte);
 
+// Whether every byte is printable ASCII, which is the same text in code
+// page 437 and in UTF-8.
+bool is_printable_ascii(std::string_view text);
+
 // Code page 437 text as UTF-8, appended to the string.
 void append_cp437_as_utf8(std::string& out, std::string_view text);
 
