@@ -7,11 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
+
+#include "util/parallel.h"
 
 namespace harnex {
 namespace {
@@ -150,20 +149,12 @@ result<std::size_t> draft_file::read_at(long offset, void* data, std::size_t siz
 
 int draft_file::flush_with(void (*meanwhile)(void*), void* context) {
     int flush_error = 0;
-    std::optional<std::thread> flusher;
-    try {
-        flusher.emplace([this, &flush_error] {
-            if (::fsync(fd_) != 0) flush_error = errno;
-        });
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    meanwhile(context);
-    if (flusher) {
-        flusher->join();
-    } else if (::fsync(fd_) != 0) {
-        flush_error = errno;
-    }
+    run_at_once(2, [&](std::size_t job) {
+        if (job == 0)
+            meanwhile(context);
+        else if (::fsync(fd_) != 0)
+            flush_error = errno;
+    });
     return flush_error;
 }
 
