@@ -175,20 +175,27 @@ result<> set_key(device_block& block, std::string_view key, std::string_view val
     return {};
 }
 
-// Completes a block: the required keys, then the classification. A device
-// that no code fits is kept without one ("expect: none") when it may be.
-result<> finish_block(device_block& block, bool accept_uncoded) {
-    for (int required : {company, product, port, type, expect})
+// Completes a block: the required keys, then the classification, checked
+// against the expect line when there is one. A device that no code fits is
+// kept without one when it may be: listed with "expect: none", or without
+// an expect line when uncoded devices are accepted.
+result<> finish_block(device_block& block, const device_list_options& options) {
+    for (int required : {company, product, port, type})
         if (!(block.seen & (std::uint64_t{1} << required)))
             return error_text{"missing key " + std::string(key_names[static_cast<std::size_t>(required)])};
+    const bool expects = block.seen & (std::uint64_t{1} << expect);
+    if (!expects && options.expect_required) return error_text{"missing key expect"};
     const std::string code = classify_for_type(block.type, block.record);
-    if (code == "call" && block.expect == no_code) {
+    if (code == "call") {
+        if (expects && block.expect != no_code)
+            return error_text{"no pin configuration code fits its wiring (expect says " + block.expect + ")"};
         if (!has_data_pin(block.record))
-            return error_text{"wiring fits no pin configuration code and has no data pin"};
-        if (!accept_uncoded) return error_text{"wiring fits no pin configuration code"};
+            return error_text{"no pin configuration code fits its wiring, and it has no data pin"};
+        if (!options.accept_uncoded) return error_text{"no pin configuration code fits its wiring"};
         return {};  // the code field stays blank
     }
-    if (block.expect != code) return error_text{"wiring classifies as " + code + ", not " + block.expect};
+    if (expects && block.expect != code)
+        return error_text{"wiring classifies as " + code + ", not " + block.expect};
     std::memcpy(block.record.pin_config, code.data(), 3);
     return {};
 }
@@ -284,7 +291,7 @@ void device_list_reader::close_block(const sink& take) {
     if (!in_block_) return;
     in_block_ = false;
     if (device_.problem.empty()) {
-        const result<> finished = finish_block(*block_, options_.accept_uncoded);
+        const result<> finished = finish_block(*block_, options_);
         if (!finished) {
             device_.problem = finished.error();
             device_.problem_line = device_.line;
@@ -347,7 +354,7 @@ std::vector<listed_device> read_device_list(std::string_view text, const device_
 
 result<std::vector<device_record>> build_device_list(std::string_view text) {
     std::vector<device_record> records;
-    for (const listed_device& device : read_device_list(text, {false, true})) {
+    for (const listed_device& device : read_device_list(text, {false, true, true})) {
         if (!device.problem.empty()) return error_text{device.problem_text()};
         records.push_back(device.record);
     }

@@ -15,13 +15,18 @@
 namespace harnex {
 
 struct device_list_options {
-    // A device that no code fits but that has a data pin may be listed
-    // without a code ("expect: none"); otherwise it is refused.
+    // A device that no code fits but that has a data pin may be stored
+    // without a code ("expect: none", or no expect line); otherwise it is
+    // refused.
     bool accept_uncoded = false;
     // Only the program's own signal abbreviations are taken, as the starter
     // devices must use; otherwise any text of 1 to 4 characters, as the
     // entry form stores it.
     bool known_abbreviations_only = false;
+    // Every device names the code it expects, as a check of the starter
+    // list; otherwise a device without an expect line gets the code its
+    // wiring classifies as.
+    bool expect_required = false;
 };
 
 // One block of the text: its record (code filled in when it classifies, the
