@@ -33,10 +33,13 @@ constexpr std::array subcommands{
                "Prints every device as UTF-8 text, in the format of devices.txt.", export_command},
     subcommand{"import", "import [--database FILE] [--replace] [--uncoded] [--keep-going] TEXTFILE",
                "Adds the devices of such a text in one change, all or none; --keep-going\n"
-               "stores the good ones when some are refused. Prints one line for each device.",
+               "stores the good ones when some are refused. A device without an expect line\n"
+               "gets the code its wiring classifies as. Prints one line for each device.",
                import_command},
-    subcommand{"delete", "delete [--database FILE] N",
-               "Removes record N, as list numbers it.", delete_command},
+    subcommand{"delete", "delete [--database FILE] DEVICE",
+               "Removes one device: a record number, as list numbers it, or a text found in\n"
+               "exactly one device's company, product or port.",
+               delete_command},
 };
 
 constexpr std::string_view program_prefix = "harnex-cli [--home DIR] ";

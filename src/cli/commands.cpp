@@ -116,40 +116,38 @@ bool is_number(const std::string& word) {
     return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// A device found by its record number or a text: its index from 0 and its
-// record.
-struct found_device {
-    std::size_t index = 0;
-    device_record record;
+struct device_pair {
+    numbered_record first, second;
 };
 
-struct device_pair {
-    found_device first, second;
-};
+// Whether the word is the number of one of the file's records, as list
+// prints them.
+bool names_record(const device_file& file, const std::string& word) {
+    const std::size_t number = record_number(word);
+    return number >= 1 && number <= file.count();
+}
 
 // One device by its record number, read on its own.
-std::optional<found_device> device_by_number(const device_file& file, const std::string& wanted,
-                                             std::ostream& err) {
-    const std::size_t number = record_number(wanted);
-    if (number < 1 || number > file.count()) {
-        err << "harnex-cli: no device number " << wanted << " (the database has " << file.count()
-            << ")\n";
-        return std::nullopt;
-    }
-    const std::optional<device_record> record = file.record(number - 1, err);
+std::optional<numbered_record> device_by_number(const device_file& file, const std::string& wanted,
+                                                std::ostream& err) {
+    const std::size_t index = record_number(wanted) - 1;
+    const std::optional<device_record> record = file.record(index, err);
     if (!record) return std::nullopt;
-    return found_device{number - 1, *record};
+    return numbered_record{index, *record};
+}
+
+// The text as record_contains looks for it: a to z as A to Z.
+std::string search_key(std::string text) {
+    for (char& c : text) c = upcase_char(c);
+    return text;
 }
 
 // The devices that texts match, a to z matched as A to Z in the company,
 // product or port, found in one pass through the file.
 bool find_texts(const device_file& file, const std::vector<std::string>& texts,
-                std::vector<std::vector<found_device>>& found, std::ostream& err) {
+                std::vector<std::vector<numbered_record>>& found, std::ostream& err) {
     std::vector<std::string> keys;
-    for (std::string key : texts) {
-        for (char& c : key) c = upcase_char(c);
-        keys.push_back(std::move(key));
-    }
+    for (const std::string& text : texts) keys.push_back(search_key(text));
     found.assign(texts.size(), {});
     return file.each_block(
         [&](std::span<const device_record> block, std::size_t first) {
@@ -161,21 +159,22 @@ bool find_texts(const device_file& file, const std::vector<std::string>& texts,
 }
 
 // The one device a text matched, or none after a message listing them.
-std::optional<found_device> only_match(const std::string& text, const std::vector<found_device>& found,
+std::optional<numbered_record> only_match(const std::string& text, const std::vector<numbered_record>& found,
                                        std::ostream& err) {
     if (found.size() == 1) return found.front();
     if (found.empty()) {
         err << "harnex-cli: no device matches \"" << text << "\"\n";
     } else {
         err << "harnex-cli: \"" << text << "\" matches " << found.size() << " devices:\n";
-        for (const found_device& device : found) write_record_line(err, device.index + 1, device.record);
+        for (const numbered_record& device : found) write_record_line(err, device.index + 1, device.record);
     }
     return std::nullopt;
 }
 
 // Two devices, each a record number as list prints them or a text found in
-// exactly one device's company, product or port. A number is read on its
-// own; the texts are looked for in one pass through the file.
+// exactly one device's company, product or port; digits that number no
+// record are a text too ("2400" for a 2400 bit/s modem). A number is read
+// on its own; the texts are looked for in one pass through the file.
 std::optional<device_pair> find_pair(const std::string& path, const std::string& first,
                                      const std::string& second, std::ostream& err) {
     const std::optional<device_file> file = device_file::open(path, err);
@@ -183,14 +182,21 @@ std::optional<device_pair> find_pair(const std::string& path, const std::string&
     const std::string* words[] = {&first, &second};
     std::vector<std::string> texts;
     for (const std::string* word : words)
-        if (!is_number(*word)) texts.push_back(*word);
-    std::vector<std::vector<found_device>> matches;
+        if (!names_record(*file, *word)) texts.push_back(*word);
+    std::vector<std::vector<numbered_record>> matches;
     if (!texts.empty() && !find_texts(*file, texts, matches, err)) return std::nullopt;
-    std::optional<found_device> picked[2];
+    std::optional<numbered_record> picked[2];
     std::size_t text = 0;
     for (int i = 0; i < 2; ++i) {
-        picked[i] = is_number(*words[i]) ? device_by_number(*file, *words[i], err)
-                                         : only_match(*words[i], matches[text++], err);
+        const std::string& word = *words[i];
+        if (names_record(*file, word)) {
+            picked[i] = device_by_number(*file, word, err);
+        } else if (const std::vector<numbered_record>& found = matches[text++]; is_number(word) && found.empty()) {
+            err << "harnex-cli: no device number " << word << " (the database has " << file->count()
+                << "), and no device matches \"" << word << "\"\n";
+        } else {
+            picked[i] = only_match(word, found, err);
+        }
         if (!picked[i]) return std::nullopt;
     }
     return device_pair{*picked[0], *picked[1]};
@@ -501,13 +507,12 @@ bool stores_any(const imported_devices& devices) {
     });
 }
 
-// The longest line of an import's report but its reason.
-constexpr std::size_t longest_report_line = 8 + 1 + 10 + 1 + longest_key_text + 1;
+// The longest line of an import's report but a refusal's reason.
+constexpr std::size_t longest_report_line = 8 + 1 + 10 + 1 + longest_key_text + 1 + 4 + 1;
 
-// One line of an import's report, but a refused one's reason and line end:
-// ACTION<TAB>LINE<TAB>COMPANY<TAB>PRODUCT<TAB>PORT, at the pointer, which
-// moves past it.
-char* put_report_line(char* at, import_action action, int line, const device_record& record) {
+// ACTION<TAB>LINE<TAB>COMPANY<TAB>PRODUCT<TAB>PORT, the start of each line
+// of an import's report, at the pointer, which moves past it.
+char* put_report_start(char* at, import_action action, int line, const device_record& record) {
     const std::string_view name = action_names[static_cast<int>(action)];
     at = std::copy(name.begin(), name.end(), at);
     *at++ = '\t';
@@ -516,15 +521,30 @@ char* put_report_line(char* at, import_action action, int line, const device_rec
     return put_key_text(at, record);
 }
 
-// The same appended, with its [<TAB>REASON] and line end.
+// The whole line of a device that was stored, replaced or skipped: the
+// start, its code ("none" for a device without one) and the line end.
+char* put_report_line(char* at, import_action action, int line, const device_record& record) {
+    at = put_report_start(at, action, line, record);
+    *at++ = '\t';
+    const std::string_view code(record.pin_config, 3);
+    const std::string_view shown = code == "   " ? std::string_view("none") : code;
+    at = std::copy(shown.begin(), shown.end(), at);
+    *at++ = '\n';
+    return at;
+}
+
+// A line appended: a refused device's with its reason, any other's with
+// its code.
 void append_report_line(std::string& text, import_action action, int line, const device_record& record,
                         const std::string* reason) {
     char start[longest_report_line];
-    text.append(start, static_cast<std::size_t>(put_report_line(start, action, line, record) - start));
-    if (reason != nullptr) {
-        text += '\t';
-        text += *reason;
+    if (reason == nullptr) {
+        text.append(start, static_cast<std::size_t>(put_report_line(start, action, line, record) - start));
+        return;
     }
+    text.append(start, static_cast<std::size_t>(put_report_start(start, action, line, record) - start));
+    text += '\t';
+    text += *reason;
     text += '\n';
 }
 
@@ -546,7 +566,7 @@ void write_import_report(const imported_devices& devices, bool refused_only, std
 // line is shorter than a record, so the lines of records [a, b) fit where
 // those records were. A piece of it on each of a few cores; the pieces, or
 // the errno of a failure.
-static_assert(longest_report_line + 1 <= record_size);
+static_assert(longest_report_line <= record_size);
 int report_from_file(const draft_file& file, imported_devices& devices, std::vector<std::string_view>& texts) {
     constexpr std::size_t block_records = 64;  // 23 KiB a core
     constexpr std::size_t least_piece = 4096;
@@ -570,10 +590,8 @@ int report_from_file(const draft_file& file, imported_devices& devices, std::vec
                     failures[piece] = EIO;
                     return;
                 }
-                for (std::size_t i = 0; i < wanted; ++i) {
+                for (std::size_t i = 0; i < wanted; ++i)
                     at = put_report_line(at, import_action::stored, devices.lines[first + i], block[i]);
-                    *at++ = '\n';
-                }
             }
             texts[piece] = std::string_view(start, static_cast<std::size_t>(at - start));
         } catch (const std::bad_alloc&) {
@@ -752,19 +770,22 @@ int import_command(const command_line& line, std::ostream& out, std::ostream& er
     return refusals ? cli_refused : cli_done;
 }
 
+namespace {
+
+// The line that says which device was removed.
+void write_deleted(std::size_t number, const device_record& record, std::ostream& out) {
+    std::string text = "deleted\t";
+    append_number(text, number);
+    text += '\t';
+    append_key_text(text, record);
+    text += '\n';
+    out << text;
+}
+
 // Removes record N, as list numbers them at the time of the change.
-int delete_command(const command_line& line, std::ostream& out, std::ostream& err) {
-    if (line.words.size() != 2) return usage_error(line, "delete needs one record number", err);
-    const std::string& wanted = line.words[1];
-    if (!is_number(wanted))
-        return usage_error(line, "delete takes a record number, not \"" + wanted + "\"", err);
+int delete_by_number(const command_line& line, const std::string& wanted, std::size_t count,
+                     std::ostream& out, std::ostream& err) {
     const std::string path = database_path(line);
-    std::size_t count = 0;
-    {
-        const std::optional<device_file> file = device_file::open(path, err);
-        if (!file) return cli_usage_error;
-        count = file->count();
-    }
     const std::size_t number = record_number(wanted);
     if (number < 1 || number > count) {
         err << "harnex-cli: no device number " << wanted << " (the database has " << count << ")\n";
@@ -780,14 +801,43 @@ int delete_command(const command_line& line, std::ostream& out, std::ostream& er
         return cli_change_failed;
     }
     line.database_changed = true;
-    std::string text = "deleted\t";
-    append_number(text, number);
-    text += '\t';
-    append_key_text(text, chosen);
-    text += '\n';
-    out << text;
+    write_deleted(number, chosen, out);
     return cli_done;
 }
 
+// Removes the one device whose company, product or port holds the text,
+// found in the same change that removes it.
+int delete_by_text(const command_line& line, const std::string& wanted, std::ostream& out, std::ostream& err) {
+    std::vector<numbered_record> found;
+    const std::string key = search_key(wanted);
+    if (!change_database(database_path(line), [&] { return db_delete_matching(key, found); }, err))
+        return cli_change_failed;
+    if (!only_match(wanted, found, err)) return cli_usage_error;
+    line.database_changed = true;
+    write_deleted(found.front().index + 1, found.front().record, out);
+    return cli_done;
+}
+
+}  // namespace
+
+// Removes one device: a record number as list numbers them at the time of
+// the change, or a text found in exactly one device's company, product or
+// port.
+int delete_command(const command_line& line, std::ostream& out, std::ostream& err) {
+    if (line.words.size() != 2)
+        return usage_error(line, "delete needs one device, a record number or a text", err);
+    std::size_t count = 0;
+    {
+        const std::optional<device_file> file = device_file::open(database_path(line), err);
+        if (!file) return cli_usage_error;
+        count = file->count();
+    }
+    const std::string& wanted = line.words[1];
+    // A negative number is a mistyped record number, not a text to look for.
+    if (wanted.size() > 1 && wanted[0] == '-' && is_number(wanted.substr(1)))
+        return usage_error(line, "delete takes a record number from 1, not \"" + wanted + "\"", err);
+    return is_number(wanted) ? delete_by_number(line, wanted, count, out, err)
+                             : delete_by_text(line, wanted, out, err);
+}
 
 }  // namespace harnex

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "domain/block_search.h"
+#include "domain/record_search.h"
 #include "platform/signals.h"
 
 namespace harnex {
@@ -494,6 +495,24 @@ change_outcome db_delete_at(std::size_t index, device_record& removed, std::size
             return failure(change_status::read_failed);
         std::vector<file_piece> pieces;
         add_records(pieces, 0, locked.count, index);
+        return store(locked, pieces);
+    });
+}
+
+change_outcome db_delete_matching(std::string_view upper_word, std::vector<numbered_record>& found) {
+    return locked_change([&](const locked_database& locked) {
+        found.clear();
+        record_blocks blocks(change_block_records);
+        for (std::size_t at = 0; at < locked.count; at = blocks.end()) {
+            if (!blocks.load(at, locked.count - at)) return failure(change_status::read_failed);
+            if (blocks.end() == at) return failure(change_status::read_failed, EIO);  // shorter than it was
+            for (std::size_t i = at; i < blocks.end(); ++i)
+                if (const device_record& record = blocks.data()[i - at]; record_contains(record, upper_word))
+                    found.push_back({i, record});
+        }
+        if (found.size() != 1) return failure(change_status::not_stored, 0);
+        std::vector<file_piece> pieces;
+        add_records(pieces, 0, locked.count, found.front().index);
         return store(locked, pieces);
     });
 }

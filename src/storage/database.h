@@ -185,6 +185,18 @@ record_change db_delete(int index, const device_record& stored);
 // stored (not_stored) when the index is past the end.
 change_outcome db_delete_at(std::size_t index, device_record& removed, std::size_t& count);
 
+// A record with its index in the file, numbered from 0.
+struct numbered_record {
+    std::size_t index = 0;
+    device_record record;
+};
+// Removes the one record whose company, product or port holds the word
+// (upper case already; see record_contains), looked for in the file as it
+// stands when the change is made, so that no other change can move it
+// between the search and the removal. `found` gets every record that holds
+// the word; nothing is stored (not_stored) unless there is exactly one.
+change_outcome db_delete_matching(std::string_view upper_word, std::vector<numbered_record>& found);
+
 // ---- A merge of many records ----
 
 // Which of a run of new records with one key a merge stores: the run is

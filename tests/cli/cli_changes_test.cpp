@@ -52,7 +52,7 @@ TEST_F(cli_changes_test, import_stores_all_or_nothing_and_reports_one_shape_of_l
     write_file("in.txt", std::string(modem_text) + refused_text);
     const std::string refusals =
         "refused\t11\tWrong\tP\tX\twiring classifies as C06, not C01\n"
-        "refused\t19\tThree wires\tT\tX\twiring fits no pin configuration code\n"
+        "refused\t19\tThree wires\tT\tX\tno pin configuration code fits its wiring\n"
         "refused\t30\tBroken\tB\t\tunknown key\n";
     const run_result refused = run({"import", "in.txt"});
     EXPECT_EQ(refused.status, cli_refused);
@@ -62,7 +62,7 @@ TEST_F(cli_changes_test, import_stores_all_or_nothing_and_reports_one_shape_of_l
 
     const run_result kept_going = run({"import", "--keep-going", "in.txt"});
     EXPECT_EQ(kept_going.status, cli_refused);
-    EXPECT_EQ(kept_going.out, "stored\t1\tModem\tLine modem\tLine\n" + refusals);
+    EXPECT_EQ(kept_going.out, "stored\t1\tModem\tLine modem\tLine\tC12\n" + refusals);
     EXPECT_EQ(read_file("database.dat").size(), record_size);
 
     // The same again: the stored device is skipped; --uncoded stores the
@@ -70,11 +70,50 @@ TEST_F(cli_changes_test, import_stores_all_or_nothing_and_reports_one_shape_of_l
     const run_result again = run({"import", "--uncoded", "--keep-going", "in.txt"});
     EXPECT_EQ(again.status, cli_refused);
     EXPECT_EQ(again.out,
-              "skipped\t1\tModem\tLine modem\tLine\n"
+              "skipped\t1\tModem\tLine modem\tLine\tC12\n"
               "refused\t11\tWrong\tP\tX\twiring classifies as C06, not C01\n"
-              "stored\t19\tThree wires\tT\tX\n"
+              "stored\t19\tThree wires\tT\tX\tnone\n"
               "refused\t30\tBroken\tB\t\tunknown key\n");
     EXPECT_EQ(run({"list"}).out, "1\tModem\tLine modem\tLine\tC12\n2\tThree wires\tT\tX\t\n");
+}
+
+// Without an expect line a device is stored with the code its wiring
+// classifies as, which the report gives; with one, the two must agree.
+TEST_F(cli_changes_test, import_classifies_a_device_without_an_expect_line) {
+    const std::string three_wires = "company: T\nproduct: T\nport: X\ntype: T\n%spin 2: TD F\npin 3: RD T\npin 7: SG N\n";
+    const auto three_wired = [&](const std::string& expect) {
+        std::string text = three_wires;
+        return text.replace(text.find("%s"), 2, expect);
+    };
+    std::string modem = modem_text;
+    modem.erase(modem.find("expect: C12\n"), 12);
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> options;
+        int status;
+        const char* report;
+    } cases[] = {
+        {"a modem", modem, {}, cli_done, "stored\t1\tModem\tLine modem\tLine\tC12\n"},
+        {"no code fits", three_wired(""), {}, cli_refused,
+         "refused\t1\tT\tT\tX\tno pin configuration code fits its wiring\n"},
+        {"no code fits, stored without one", three_wired(""), {"--uncoded"}, cli_done,
+         "stored\t1\tT\tT\tX\tnone\n"},
+        {"no code fits the one expected", three_wired("expect: P01\n"), {"--uncoded"}, cli_refused,
+         "refused\t1\tT\tT\tX\tno pin configuration code fits its wiring (expect says P01)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("database.dat", "");
+        write_file("in.txt", c.text);
+        std::vector<std::string> arguments = {"import"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back("in.txt");
+        const run_result imported = run(arguments);
+        EXPECT_EQ(imported.status, c.status) << imported.err;
+        EXPECT_EQ(imported.out, c.report);
+        EXPECT_EQ(read_file("database.dat").size(), c.status == cli_done ? record_size : 0);
+    }
 }
 
 // A device of the given company and product with the modem's wiring.
@@ -99,26 +138,26 @@ TEST_F(cli_changes_test, import_merges_into_the_stored_order) {
          modem_named("E", "1") + modem_named("A", "1") + modem_named("c", "1", "first") +
              modem_named("C", "1", "second"),
          {},
-         "stored\t1\tE\t1\tLine\nstored\t11\tA\t1\tLine\nstored\t21\tc\t1\tLine\n"
-         "skipped\t32\tC\t1\tLine\n",
+         "stored\t1\tE\t1\tLine\tC12\nstored\t11\tA\t1\tLine\tC12\nstored\t21\tc\t1\tLine\tC12\n"
+         "skipped\t32\tC\t1\tLine\tC12\n",
          "A ,B old,c first,D old,E "},
         {"a stored key skipped, or replaced in its place; the last of the text wins",
          {"B 1 old", "B 2 old", "D 1 old"},
          modem_named("b", "2", "first") + modem_named("B", "2", "second") + modem_named("A", "1"),
          {"--replace"},
-         "replaced\t1\tb\t2\tLine\nreplaced\t12\tB\t2\tLine\nstored\t23\tA\t1\tLine\n",
+         "replaced\t1\tb\t2\tLine\tC12\nreplaced\t12\tB\t2\tLine\tC12\nstored\t23\tA\t1\tLine\tC12\n",
          "A ,B old,B second,D old"},
         {"equal keys stored twice: the first is replaced",
          {"B 1 one", "B 1 two"},
          modem_named("B", "1", "new"),
          {"--replace"},
-         "replaced\t1\tB\t1\tLine\n",
+         "replaced\t1\tB\t1\tLine\tC12\n",
          "B new,B two"},
         {"a file out of order: each device placed from the end, as the entry form does",
          {"D 1 old", "B 1 old"},
          modem_named("C", "1") + modem_named("A", "1") + modem_named("E", "1"),
          {},
-         "stored\t1\tC\t1\tLine\nstored\t11\tA\t1\tLine\nstored\t21\tE\t1\tLine\n",
+         "stored\t1\tC\t1\tLine\tC12\nstored\t11\tA\t1\tLine\tC12\nstored\t21\tE\t1\tLine\tC12\n",
          "A ,D old,B old,C ,E "},
     };
     for (const case_t& c : cases) {
@@ -157,7 +196,7 @@ TEST_F(cli_changes_test, import_creates_a_database_that_does_not_exist) {
     write_file("in.txt", modem_text);
     const run_result created = run({"import", "in.txt"});
     EXPECT_EQ(created.status, cli_done) << created.err;
-    EXPECT_EQ(created.out, "stored\t1\tModem\tLine modem\tLine\n");
+    EXPECT_EQ(created.out, "stored\t1\tModem\tLine modem\tLine\tC12\n");
     EXPECT_EQ(read_file("database.dat").size(), record_size);
     EXPECT_FALSE(std::filesystem::exists("database.bak"));
     EXPECT_EQ(std::filesystem::status("database.dat").permissions() & std::filesystem::perms::owner_read,
@@ -192,7 +231,7 @@ TEST_F(cli_changes_test, import_of_a_large_text_reports_every_line_as_read) {
             refusals += refusal;
             report += refusal;
         } else {
-            report += "stored\t" + std::to_string(line) + "\t" + company + "\tLine modem\tLine\n";
+            report += "stored\t" + std::to_string(line) + "\t" + company + "\tLine modem\tLine\tC12\n";
         }
         text += i % 2 == 0 ? "\n" : "  \t\n";
         line += refused ? 11 : 10;
@@ -226,7 +265,7 @@ TEST_F(cli_changes_test, import_of_rising_devices_into_no_records_is_an_ordinary
     for (int i = 0; i < devices; ++i) {
         char company[16];
         std::snprintf(company, sizeof company, "M%05d", i);
-        report += "stored\t" + std::to_string(i * 10 + 1) + "\t" + company + "\tLine modem\tLine\n";
+        report += "stored\t" + std::to_string(i * 10 + 1) + "\t" + company + "\tLine modem\tLine\tC12\n";
         text += "company: " + std::string(company) + "\n" + rest_of_modem + "\n";
     }
     write_file("in.txt", text);
@@ -279,6 +318,43 @@ TEST_F(cli_changes_test, delete_removes_one_record_and_keeps_the_old_file) {
     EXPECT_EQ(read_file("database.dat"), before.substr(0, record_size) + before.substr(2 * record_size));
 }
 
+TEST_F(cli_changes_test, delete_takes_a_text_found_in_one_device) {
+    const std::vector<device_record> records = {testing::make_record("Acme", "Modem 2400", "Line"),
+                                                testing::make_record("Acme", "Modem 9600", "Line"),
+                                                testing::make_record("Bolt", "Printer", "Serial")};
+    const struct {
+        const char* what;
+        const char* text;
+        int status;
+        const char* out;
+        const char* err;
+        std::size_t left;  // records afterwards
+    } cases[] = {
+        {"one match, any case", "printer", cli_done, "deleted\t3\tBolt\tPrinter\tSerial\n", "", 2},
+        {"digits inside a text", "Modem 24", cli_done, "deleted\t1\tAcme\tModem 2400\tLine\n", "", 2},
+        {"several matches, listed", "acme", cli_usage_error, "",
+         "harnex-cli: \"acme\" matches 2 devices:\n1\tAcme\tModem 2400\tLine\tC04\n2\tAcme\tModem 9600\tLine\tC04\n",
+         3},
+        {"no match", "Plotter", cli_usage_error, "", "harnex-cli: no device matches \"Plotter\"\n", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("database.bak");
+        testing::write_database(records);
+        const std::string before = read_file("database.dat");
+        const run_result deleted = run({"delete", c.text});
+        EXPECT_EQ(deleted.status, c.status);
+        EXPECT_EQ(deleted.out, c.out);
+        EXPECT_EQ(deleted.err, c.err);
+        EXPECT_EQ(testing::read_database().size(), c.left);
+        // A change keeps the file as it was; a refusal makes no backup.
+        EXPECT_EQ(std::filesystem::exists("database.bak"), c.left == 2);
+        if (c.left == 3) {
+            EXPECT_EQ(read_file("database.dat"), before);
+        }
+    }
+}
+
 TEST_F(cli_changes_test, bad_arguments_change_nothing) {
     testing::write_database({testing::make_record("A")});
     const std::string before = read_file("database.dat");
@@ -287,12 +363,11 @@ TEST_F(cli_changes_test, bad_arguments_change_nothing) {
         const char* message;
     } cases[] = {
         {{"delete", "2"}, "harnex-cli: no device number 2 (the database has 1)\n"},
-        {{"delete"}, "harnex-cli: delete needs one record number\n"},
-        // Once taken as a text, which matched "Mini-DIN-8".
-        {{"delete", "-8"}, "harnex-cli: delete takes a record number, not \"-8\"\n"},
-        {{"delete", "A"}, "harnex-cli: delete takes a record number, not \"A\"\n"},
-        {{"delete", "1x"}, "harnex-cli: delete takes a record number, not \"1x\"\n"},
+        {{"delete"}, "harnex-cli: delete needs one device, a record number or a text\n"},
+        // A text would find "Mini-DIN-8"; digits after a dash are a mistyped number.
+        {{"delete", "-8"}, "harnex-cli: delete takes a record number from 1, not \"-8\"\n"},
         {{"delete", "0"}, "harnex-cli: no device number 0 (the database has 1)\n"},
+        {{"delete", "1x"}, "harnex-cli: no device matches \"1x\"\n"},
         {{"import", "missing.txt"}, "harnex-cli: missing.txt: No such file or directory\n"},
         {{"export", "extra"}, "harnex-cli: export takes no devices\n"},
     };

@@ -326,8 +326,8 @@ TEST_F(cli_files_test, help_and_version_answer_on_standard_output) {
          "usage: harnex-cli [--home DIR] import [--database FILE] [--replace] [--uncoded] "
          "[--keep-going] TEXTFILE",
          "\n\nAdds the devices"},
-        {{"delete", "--help"}, "usage: harnex-cli [--home DIR] delete [--database FILE] N",
-         "\n\nRemoves record N"},
+        {{"delete", "--help"}, "usage: harnex-cli [--home DIR] delete [--database FILE] DEVICE",
+         "\n\nRemoves one device: a record number"},
         {{"--version"}, "harnex-cli " + project_version(), ""},
     };
     for (const auto& c : cases) {

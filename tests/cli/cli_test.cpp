@@ -432,10 +432,12 @@ TEST_F(cli_test, bad_arguments_and_databases_end_with_status_2) {
          "harnex-cli: short.dat: damaged: 745 bytes is not a whole number of 372-byte records"},
         {{"cable", "pc db25", "modem"}, "harnex-cli: \"pc db25\" matches 3 devices:"},
         {{"cable", "alpha", "zulu"}, "harnex-cli: no device matches \"zulu\""},
-        {{"cable", "0", "1"}, "harnex-cli: no device number 0 (the database has 9)"},
-        {{"cable", "1", "10"}, "harnex-cli: no device number 10 (the database has 9)"},
+        {{"cable", "0", "1"}, "harnex-cli: no device number 0 (the database has 9), and no device matches \"0\""},
+        {{"cable", "1", "10"}, "harnex-cli: no device number 10 (the database has 9), and no device matches \"10\""},
         {{"cable", "1", "99999999999"},
-         "harnex-cli: no device number 99999999999 (the database has 9)"},
+         "harnex-cli: no device number 99999999999 (the database has 9), and no device matches \"99999999999\""},
+        // Digits that number no record are a text, found in three products.
+        {{"cable", "1", "25"}, "harnex-cli: \"25\" matches 3 devices:"},
     };
     for (const case_t& c : cases) {
         std::string words;
@@ -446,6 +448,15 @@ TEST_F(cli_test, bad_arguments_and_databases_end_with_status_2) {
         EXPECT_EQ(failed.out, "");
         EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.first_err_line);
     }
+
+    // Digits that number no record find the one device that holds them.
+    write_database({with_company(pc_db25(), "Alpha Computers"),
+                    with_company(port_record("2400 bit/s modem", "C14", {{2, "TD", 'T'}, {3, "RD", 'F'}, {7, "SG", 'N'}}),
+                                 "Beta Modems")});
+    const result by_text = run({"cable", "--nets", "Alpha", "2400"});
+    EXPECT_EQ(by_text.status, 0) << by_text.err;
+    EXPECT_EQ(by_text.out.substr(0, by_text.out.find('\n')), "devices 1 2");
+    write_database(bench_devices());
 
     // The devices a text matches are listed, as list prints them.
     EXPECT_EQ(run({"cable", "Gamma", "1"}).err,

@@ -729,6 +729,31 @@ TEST_F(database_test, replace_and_delete_find_the_record_by_its_bytes) {
     }
 }
 
+// The search for a deletion is part of the change: it sees the file that
+// another copy put in place after this one opened it, over 1,500 records
+// (more than one block read).
+TEST_F(database_test, a_deletion_by_text_finds_the_record_in_the_file_as_it_is_changed) {
+    write_database(numbered_records(1500, "Old"));
+    ASSERT_TRUE(db_open_file("database.dat"));
+    std::vector<device_record> replaced = numbered_records(1500, "New");
+    write_file("database.new", bytes_of(replaced));
+    std::filesystem::rename("database.new", "database.dat");
+
+    std::vector<numbered_record> found;
+    EXPECT_EQ(db_delete_matching("OLD", found).status, change_status::not_stored);
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(db_delete_matching("NEW", found).status, change_status::not_stored);
+    EXPECT_EQ(found.size(), 1500u);
+
+    const change_outcome deleted = db_delete_matching("NEW 01234", found);
+    EXPECT_EQ(deleted.status, change_status::done);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().index, 1234u);
+    EXPECT_EQ(company_of(found.front().record), company_of(replaced[1234]));
+    replaced.erase(replaced.begin() + 1234);
+    EXPECT_EQ(read_file("database.dat"), bytes_of(replaced));
+}
+
 TEST_F(database_test, concurrent_edits_and_deletions_lose_nothing) {
     const std::vector<device_record> stored = numbered_records(60);
     write_database(stored);
