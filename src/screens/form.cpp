@@ -4,6 +4,9 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "domain/classifier.h"
 #include "screens/editor.h"
@@ -266,6 +269,26 @@ void show_empty_form() {
     show_text_file("form.ent", main_window, 0);
 }
 
+// The form's title says that a stored device is being edited, where
+// form.ent gives the new device's title.
+void show_edit_title() {
+    constexpr std::string_view add_title = "ADD A NEW DEVICE";
+    constexpr std::string_view edit_title = "EDIT A DEVICE";
+    const std::span<const cell, screen_cells> cells = con_screen_memory();
+    for (int row = 0; row < screen_rows; ++row) {
+        std::string text(screen_columns, ' ');
+        for (int column = 0; column < screen_columns; ++column)
+            text[static_cast<std::size_t>(column)] = static_cast<char>(cells[row * screen_columns + column] & 0xFF);
+        const std::size_t found = text.find(add_title);
+        if (found == std::string::npos) continue;
+        std::string title(edit_title);
+        title.resize(add_title.size(), ' ');
+        win_goto(main_window, row, static_cast<int>(found));
+        win_puts(main_window, title.c_str());
+        return;
+    }
+}
+
 }  // namespace
 
 void record_to_form(const device_record& record) {
@@ -363,6 +386,7 @@ int enter_device() {
 
 int edit_device(int index, const device_record& stored) {
     show_empty_form();
+    show_edit_title();
     record_to_form(stored);
     show_fields();
     return fill_in_form([&](const device_record& edited) { db_replace_record(index, stored, edited); });

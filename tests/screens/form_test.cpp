@@ -1,12 +1,14 @@
 #include "screens/form.h"
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "storage/database.h"
 #include "screens/editor.h"
 #include "console/windows.h"
+#include "support/record_fixture.h"
 #include "support/test_support.h"
 
 namespace harnex {
@@ -14,6 +16,7 @@ namespace {
 
 using testing::character_at;
 using testing::read_file;
+using testing::screen_line;
 using testing::screen_row;
 using testing::write_file;
 
@@ -285,6 +288,20 @@ TEST_F(form_test, an_edit_stored_without_a_pin_configuration_replaces_the_device
     EXPECT_EQ(edit_device(0, stored), 1);
     EXPECT_EQ(console.keys_left(), 0u);
     EXPECT_EQ(database(), uncoded);
+}
+
+TEST_F(form_test, the_title_says_whether_a_device_is_added_or_edited) {
+    std::filesystem::copy_file(testing::data_path("form.ent"), "form.ent");
+    write_file("database.dat", "");
+    ASSERT_TRUE(db_open());
+    console.push_keys({key_esc});
+    EXPECT_EQ(enter_device(), 0);
+    EXPECT_EQ(screen_line(0).substr(50), "ADD A NEW DEVICE");
+    win_init();
+    console.push_keys({key_esc});
+    EXPECT_EQ(edit_device(0, testing::make_record("Acme", "Modem", "Line")), 0);
+    EXPECT_EQ(screen_line(0).substr(50), "EDIT A DEVICE");
+    EXPECT_EQ(screen_line(0).substr(0, 8), "Company:");
 }
 
 TEST_F(form_test, esc_and_ctrl_c_store_nothing_and_the_next_form_is_empty) {
