@@ -13,33 +13,84 @@
 namespace harnex {
 namespace {
 
+// The options of the subcommands, each a bit of the set a subcommand's row
+// lists.
+enum option_bit : unsigned {
+    takes_database = 1u << 0,
+    takes_nets = 1u << 1,
+    takes_wireviz = 1u << 2,
+    takes_de9 = 1u << 3,
+    takes_replace = 1u << 4,
+    takes_uncoded = 1u << 5,
+    takes_keep_going = 1u << 6,
+};
+
+struct option_spec {
+    std::string_view name;
+    option_bit bit;
+    std::string_view value;  // what its value is, for a message; empty for none
+};
+
+constexpr std::array options{
+    option_spec{"--database", takes_database, "a file name"},
+    option_spec{"--nets", takes_nets, ""},
+    option_spec{"--wireviz", takes_wireviz, ""},
+    option_spec{"--de9", takes_de9, "left, right or both"},
+    option_spec{"--replace", takes_replace, ""},
+    option_spec{"--uncoded", takes_uncoded, ""},
+    option_spec{"--keep-going", takes_keep_going, ""},
+};
+
+// Where an option's value goes in the command line.
+std::string* value_of(option_bit bit, command_line& line) {
+    switch (bit) {
+        case takes_database: return &line.database;
+        case takes_de9: return &line.de9;
+        default: return nullptr;
+    }
+}
+
+// Where an option without a value is noted.
+bool* flag_of(option_bit bit, command_line& line) {
+    switch (bit) {
+        case takes_nets: return &line.nets;
+        case takes_wireviz: return &line.wireviz;
+        case takes_replace: return &line.replace;
+        case takes_uncoded: return &line.uncoded;
+        case takes_keep_going: return &line.keep_going;
+        default: return nullptr;
+    }
+}
+
 struct subcommand {
     std::string_view name;
     std::string_view usage;  // what follows the program's name and --home
     std::string_view description;
-    int (*run)(const command_line& line, std::ostream& out, std::ostream& err);
+    unsigned options;  // the option bits it takes
+    command_result (*run)(const command_line& line, std::ostream& out, std::ostream& err);
 };
 
 constexpr std::array subcommands{
     subcommand{"list", "list [--database FILE]",
                "Prints N, company, product, port and code of every device, tab-separated.",
-               list_command},
+               takes_database, list_command},
     subcommand{"cable", "cable [--database FILE] [--nets | --wireviz] [--de9 left|right|both] FIRST SECOND",
                "Prints the cable between two devices, each a record number or a text found in\n"
                "one device's company, product or port: the page the design screen prints, its\n"
                "nets for scripts, or a WireViz harness; --de9 gives those sides DE-9 pins.",
-               cable_command},
+               takes_database | takes_nets | takes_wireviz | takes_de9, cable_command},
     subcommand{"export", "export [--database FILE]",
-               "Prints every device as UTF-8 text, in the format of devices.txt.", export_command},
+               "Prints every device as UTF-8 text, in the format of devices.txt.", takes_database,
+               export_command},
     subcommand{"import", "import [--database FILE] [--replace] [--uncoded] [--keep-going] TEXTFILE",
                "Adds the devices of such a text in one change, all or none; --keep-going\n"
                "stores the good ones when some are refused. A device without an expect line\n"
                "gets the code its wiring classifies as. Prints one line for each device.",
-               import_command},
+               takes_database | takes_replace | takes_uncoded | takes_keep_going, import_command},
     subcommand{"delete", "delete [--database FILE] DEVICE",
                "Removes one device: a record number, as list numbers it, or a text found in\n"
                "exactly one device's company, product or port.",
-               delete_command},
+               takes_database, delete_command},
 };
 
 constexpr std::string_view program_prefix = "harnex-cli [--home DIR] ";
@@ -77,94 +128,120 @@ const subcommand* find_subcommand(std::string_view name) {
     return nullptr;
 }
 
+const option_spec* find_option(std::string_view name) {
+    for (const option_spec& option : options)
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
 // A word that starts with a dash and is not a negative number.
 bool is_option(const std::string& word) {
     return word.size() > 1 && word[0] == '-' && word.find_first_not_of("0123456789", 1) != std::string::npos;
 }
 
-std::optional<command_line> parse(const std::vector<std::string>& arguments, std::ostream& err) {
-    command_line line;
+bool is_help(const std::string& word) { return word == "--help" || word == "-h"; }
+
+// What the arguments ask for: the program's help or version, a
+// subcommand's help, or a subcommand to run with its command line.
+struct parsed_arguments {
+    bool help = false;
     bool version = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const subcommand* command = nullptr;
+    command_line line;
+};
+
+// One line naming what is wrong, and the status of bad arguments.
+std::nullopt_t refuse(const std::string& text, std::ostream& err) {
+    err << "harnex-cli: " << text << '\n';
+    return std::nullopt;
+}
+
+// The subcommand's options and words, from `next` on.
+std::optional<parsed_arguments> parse_subcommand(const std::vector<std::string>& arguments, std::size_t next,
+                                                 parsed_arguments parsed, std::ostream& err) {
+    const subcommand& command = *parsed.command;
+    command_line& line = parsed.line;
+    line.words.emplace_back(command.name);
+    for (std::size_t i = next; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
-        if (word == "--home" || word == "--database") {
-            if (i + 1 == arguments.size()) {
-                err << "harnex-cli: " << word << " needs a folder or file name\n";
-                return std::nullopt;
-            }
-            (word == "--home" ? line.home : line.database) = arguments[++i];
-        } else if (word == "--de9") {
-            if (i + 1 == arguments.size()) {
-                err << "harnex-cli: --de9 needs left, right or both\n";
-                return std::nullopt;
-            }
-            line.de9 = arguments[++i];
-        } else if (word == "--nets") {
-            line.nets = true;
-        } else if (word == "--wireviz") {
-            line.wireviz = true;
-        } else if (word == "--replace") {
-            line.replace = true;
-        } else if (word == "--uncoded") {
-            line.uncoded = true;
-        } else if (word == "--keep-going") {
-            line.keep_going = true;
-        } else if (word == "--help" || word == "-h") {
-            line.help = true;
+        if (is_help(word)) {
+            parsed.help = true;
+        } else if (word == "--home" || word == "--version") {
+            return refuse(word + " goes before the subcommand", err);
+        } else if (!is_option(word)) {
+            line.words.push_back(word);
+        } else if (const option_spec* option = find_option(word); option == nullptr) {
+            err << "harnex-cli: unknown option " << word << '\n';
+            write_usage_line(command, true, err);
+            return std::nullopt;
+        } else if ((command.options & option->bit) == 0) {
+            return refuse(std::string(command.name) + " does not take " + word, err);
+        } else if (std::string* value = value_of(option->bit, line)) {
+            if (i + 1 == arguments.size()) return refuse(word + " needs " + std::string(option->value), err);
+            *value = arguments[++i];
+        } else {
+            *flag_of(option->bit, line) = true;
+        }
+    }
+    return parsed;
+}
+
+// The program's own options, then the subcommand's name and what follows
+// it.
+std::optional<parsed_arguments> parse(const std::vector<std::string>& arguments, std::ostream& err) {
+    parsed_arguments parsed;
+    std::size_t i = 0;
+    for (; i < arguments.size() && is_option(arguments[i]); ++i) {
+        const std::string& word = arguments[i];
+        if (is_help(word)) {
+            parsed.help = true;
         } else if (word == "--version") {
-            version = true;
-        } else if (is_option(word)) {
+            parsed.version = true;
+        } else if (word == "--home") {
+            if (i + 1 == arguments.size()) return refuse("--home needs a folder name", err);
+            parsed.line.home = arguments[++i];
+        } else if (find_option(word) != nullptr) {
+            return refuse(word + " goes after the subcommand", err);
+        } else {
             err << "harnex-cli: unknown option " << word << '\n';
             write_usage(err);
             return std::nullopt;
-        } else {
-            line.words.push_back(word);
         }
     }
-    if (version && !line.help) line.words.assign({"--version"});
-    if (line.nets && line.wireviz && !line.help) {
-        err << "harnex-cli: --nets and --wireviz exclude each other\n";
+    if (i == arguments.size()) return parsed;
+    if (parsed.version && !parsed.help) return refuse("--version takes nothing after it", err);
+    parsed.command = find_subcommand(arguments[i]);
+    if (parsed.command == nullptr) {
+        err << "harnex-cli: unknown command " << arguments[i] << '\n';
+        write_usage(err);
         return std::nullopt;
     }
-    return line;
+    return parse_subcommand(arguments, i + 1, std::move(parsed), err);
 }
 
-// The subcommand the first word names, or none, said with the usage.
-const subcommand* named_subcommand(const command_line& line, std::ostream& err) {
-    const subcommand* command = find_subcommand(line.words.front());
-    if (!command) {
-        err << "harnex-cli: unknown command " << line.words.front() << '\n';
-        write_usage(err);
+// The subcommand's own usage and description.
+void write_subcommand_help(const subcommand& command, std::ostream& out) {
+    write_usage_line(command, true, out);
+    out << '\n' << command.description << '\n';
+}
+
+command_result run_parsed(const parsed_arguments& parsed, std::ostream& out, std::ostream& err) {
+    if (parsed.help) {
+        if (parsed.command != nullptr)
+            write_subcommand_help(*parsed.command, out);
+        else
+            write_help(out);
+        return {cli_done};
     }
-    return command;
-}
-
-// The subcommand's own usage and description, or everything's.
-int help(const command_line& line, std::ostream& out, std::ostream& err) {
-    if (line.words.empty()) {
-        write_help(out);
-        return cli_done;
-    }
-    const subcommand* command = named_subcommand(line, err);
-    if (!command) return cli_usage_error;
-    write_usage_line(*command, true, out);
-    out << '\n' << command->description << '\n';
-    return cli_done;
-}
-
-int run_command(const command_line& line, std::ostream& out, std::ostream& err) {
-    if (line.help) return help(line, out, err);
-    if (line.words.size() == 1 && line.words.front() == "--version") {
+    if (parsed.version) {
         out << version_line;
-        return cli_done;
+        return {cli_done};
     }
-    if (line.words.empty()) {
+    if (parsed.command == nullptr) {
         write_usage(err);
-        return cli_usage_error;
+        return {cli_usage_error};
     }
-    const subcommand* command = named_subcommand(line, err);
-    if (!command) return cli_usage_error;
-    return command->run(line, out, err);
+    return parsed.command->run(parsed.line, out, err);
 }
 
 }  // namespace
@@ -186,15 +263,16 @@ int usage_error(const command_line& line, const std::string& text, std::ostream&
 
 int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
             const std::function<int()>& close_output) {
-    const std::optional<command_line> line = parse(arguments, err);
-    if (!line) return cli_usage_error;
-    int status = run_command(*line, out, err);
+    const std::optional<parsed_arguments> parsed = parse(arguments, err);
+    if (!parsed) return cli_usage_error;
+    const command_result result = run_parsed(*parsed, out, err);
+    int status = result.status;
     out.flush();
     int error = out ? 0 : (errno != 0 ? errno : EIO);
     if (error == 0 && close_output) error = close_output();
     if (error != 0) {
         err << "harnex-cli: cannot write the output: " << std::strerror(error)
-            << (line->database_changed ? "; the change itself was stored" : "") << '\n';
+            << (result.database_changed ? "; the change itself was stored" : "") << '\n';
         status = cli_usage_error;
     }
     return status;

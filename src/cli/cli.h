@@ -5,8 +5,11 @@
 //                                 [--de9 left|right|both] FIRST SECOND
 //   harnex-cli [--home DIR] export [--database FILE]
 //   harnex-cli [--home DIR] import [--database FILE] [--replace] [--uncoded] [--keep-going] TEXTFILE
-//   harnex-cli [--home DIR] delete [--database FILE] N
+//   harnex-cli [--home DIR] delete [--database FILE] DEVICE
 //   harnex-cli [SUBCOMMAND] --help,  harnex-cli --version
+//
+// Each subcommand takes only the options its usage shows; the program's
+// own, --home, --help and --version, come before it.
 //
 // list, cable and export only read the database; import and delete change
 // it as the program does, all or nothing, keeping the file as it was as

@@ -1,5 +1,6 @@
-// What a subcommand of harnex-cli is given: the options common to all of
-// them and the words left, the subcommand's name first.
+// What a subcommand of harnex-cli is given: the program's --home, the
+// options of its own that it was given and the words left, the
+// subcommand's name first; and what it answers.
 #pragma once
 
 #include <ostream>
@@ -17,11 +18,15 @@ struct command_line {
     bool replace = false;
     bool uncoded = false;
     bool keep_going = false;
-    bool help = false;
     std::vector<std::string> words;
-    // Set by a command once its change of the database is stored, so that
-    // a failure to write its output can say that the change was made.
-    mutable bool database_changed = false;
+};
+
+// A subcommand's exit status, and whether it stored a change of the
+// database, so that a failure to write its output can say that the change
+// was made.
+struct command_result {
+    int status = 0;
+    bool database_changed = false;
 };
 
 // The database file the options name: --database, else database.dat in

@@ -359,54 +359,54 @@ int write_each_record(const command_line& line, const char* refusal,
 
 }  // namespace
 
-int list_command(const command_line& line, std::ostream& out, std::ostream& err) {
-    return write_each_record(
+command_result list_command(const command_line& line, std::ostream& out, std::ostream& err) {
+    return {write_each_record(
         line, "list takes no devices",
         [](std::string& text, std::size_t index, const device_record& record) {
             append_record_line(text, index + 1, record);
         },
-        out, err);
+        out, err)};
 }
 
-int export_command(const command_line& line, std::ostream& out, std::ostream& err) {
-    return write_each_record(
+command_result export_command(const command_line& line, std::ostream& out, std::ostream& err) {
+    return {write_each_record(
         line, "export takes no devices",
         [](std::string& text, std::size_t index, const device_record& record) {
             if (index > 0) text += '\n';
             append_device_text(text, record);
         },
-        out, err);
+        out, err)};
 }
 
-int cable_command(const command_line& line, std::ostream& out, std::ostream& err) {
+command_result cable_command(const command_line& line, std::ostream& out, std::ostream& err) {
     if (line.words.size() != 3)
-        return usage_error(line, "cable needs two devices, FIRST and SECOND", err);
+        return {usage_error(line, "cable needs two devices, FIRST and SECOND", err)};
+    if (line.nets && line.wireviz) return {usage_error(line, "--nets and --wireviz exclude each other", err)};
     const std::optional<pin_numbering> numbering = de9_sides(line.de9);
     if (!numbering)
-        return usage_error(line, "--de9 takes left, right or both, not \"" + line.de9 + "\"", err);
+        return {usage_error(line, "--de9 takes left, right or both, not \"" + line.de9 + "\"", err)};
     if (line.nets && !line.de9.empty())
-        return usage_error(line, "--de9 and --nets exclude each other (--nets gives DB25 pins)",
-                           err);
+        return {usage_error(line, "--de9 and --nets exclude each other (--nets gives DB25 pins)", err)};
     const std::optional<device_pair> pair = find_pair(database_path(line), line.words[1], line.words[2], err);
-    if (!pair) return cli_usage_error;
+    if (!pair) return {cli_usage_error};
     const cable_plan plan = plan_cable(pair->first.record, pair->second.record);
     const device_record& left = plan.swapped ? pair->second.record : pair->first.record;
     const device_record& right = plan.swapped ? pair->first.record : pair->second.record;
     if (const std::string misfit = de9_misfit(plan, *numbering, left, right); !misfit.empty())
-        return usage_error(line, misfit, err);
+        return {usage_error(line, misfit, err)};
     if (line.nets) {
         write_nets(plan, pair->first.index, pair->second.index, out);
     } else if (line.wireviz) {
         if (!cable_given(plan)) {
             for (const std::string& reason : reasons_of(plan)) err << "harnex-cli: " << reason << '\n';
-            return cli_no_cable;
+            return {cli_no_cable};
         }
         write_wireviz(plan.cable.nets, cable_note_lines(plan, *numbering), *numbering, left, right,
                       out);
     } else {
         out << page_text(cable_page(plan, pair->first.record, pair->second.record, *numbering));
     }
-    return cable_given(plan) ? cli_done : cli_no_cable;
+    return {cable_given(plan) ? cli_done : cli_no_cable};
 }
 
 namespace {
@@ -618,8 +618,8 @@ void write_pieces(const std::vector<std::string_view>& pieces, std::ostream& out
 
 // A database made where there was none from an early file that holds every
 // device; none when another program created one meanwhile.
-std::optional<int> import_early_into_new(const command_line& line, imported_devices& devices, draft_file& early,
-                                         std::ostream& out, std::ostream& err) {
+std::optional<command_result> import_early_into_new(const command_line& line, imported_devices& devices,
+                                                    draft_file& early, std::ostream& out, std::ostream& err) {
     const std::string path = database_path(line);
     std::vector<std::string_view> report;
     creation_outcome created;
@@ -630,11 +630,10 @@ std::optional<int> import_early_into_new(const command_line& line, imported_devi
     if (created.status == creation::exists) return std::nullopt;
     if (created.status == creation::failed) {
         err << "harnex-cli: " << path << ": cannot be created (" << created.error << "); nothing was changed\n";
-        return cli_change_failed;
+        return command_result{cli_change_failed};
     }
-    line.database_changed = true;
     write_pieces(report, out);
-    return cli_done;
+    return command_result{cli_done, true};
 }
 
 // What an import into a database that holds no records came to when its
@@ -643,7 +642,7 @@ struct early_change {
     std::optional<imported_devices> devices;  // none unless read
     bool text_failed = false;  // the text could not be read
     bool change_failed = false;  // the database could not be changed, which was said
-    bool filled = false;  // the database is made of them
+    bool filled = false;  // the database is made of them, and the change is stored
     std::vector<std::string_view> report;  // in the devices' memory
 };
 
@@ -664,15 +663,15 @@ early_change import_early_into_empty(const command_line& line, std::ostream& err
         },
         err);
     early.change_failed = !changed;
-    if (early.filled && changed) line.database_changed = true;
+    early.filled = early.filled && changed;
     return early;
 }
 
 // A database that does not exist yet, created with the devices; none when
 // another program created it meanwhile (then the devices go in as a
 // change).
-std::optional<int> import_into_new(const command_line& line, imported_devices& devices, std::ostream& out,
-                                   std::ostream& err) {
+std::optional<command_result> import_into_new(const command_line& line, imported_devices& devices,
+                                              std::ostream& out, std::ostream& err) {
     const std::string path = database_path(line);
     // The chosen record of each run of one key, joined where they follow
     // one another.
@@ -695,12 +694,11 @@ std::optional<int> import_into_new(const command_line& line, imported_devices& d
         if (created.status == creation::failed) {
             err << "harnex-cli: " << path << ": cannot be created (" << created.error
                 << "); nothing was changed\n";
-            return cli_change_failed;
+            return command_result{cli_change_failed};
         }
-        line.database_changed = true;
     }
     write_import_report(devices, false, out);
-    return devices.refusals.empty() ? cli_done : cli_refused;
+    return command_result{devices.refusals.empty() ? cli_done : cli_refused, !pieces.empty()};
 }
 
 }  // namespace
@@ -708,14 +706,14 @@ std::optional<int> import_into_new(const command_line& line, imported_devices& d
 // Adds the devices of a text in one change, each classified as the entry
 // form classifies it, all or none: a refused device stores nothing unless
 // --keep-going is given.
-int import_command(const command_line& line, std::ostream& out, std::ostream& err) {
-    if (line.words.size() != 2) return usage_error(line, "import needs one text file", err);
+command_result import_command(const command_line& line, std::ostream& out, std::ostream& err) {
+    if (line.words.size() != 2) return {usage_error(line, "import needs one text file", err)};
     const std::string path = database_path(line);
     const bool missing = name_is_free(path);
     bool empty = false;
     if (!missing) {
         const std::optional<device_file> file = device_file::open(path, err);
-        if (!file) return cli_usage_error;
+        if (!file) return {cli_usage_error};
         empty = file->count() == 0;
     }
     // Into no records, the records can go to the new file as they are
@@ -724,20 +722,20 @@ int import_command(const command_line& line, std::ostream& out, std::ostream& er
     std::optional<imported_devices> devices;
     if (empty) {
         early_change early = import_early_into_empty(line, err);
-        if (early.text_failed) return cli_usage_error;
-        if (early.change_failed) return cli_change_failed;
+        if (early.text_failed) return {cli_usage_error};
+        if (early.change_failed) return {cli_change_failed};
         if (early.filled) {
             write_pieces(early.report, out);
-            return cli_done;
+            return {cli_done, true};
         }
         devices = std::move(early.devices);
     } else if (missing) {
         if (draft_file early(path); early.is_open()) {
             devices = read_import_text(line.words[1], {line.uncoded, false}, err, &early);
-            if (!devices) return cli_usage_error;
+            if (!devices) return {cli_usage_error};
             if (devices->written_early) {
-                if (const std::optional<int> status = import_early_into_new(line, *devices, early, out, err))
-                    return *status;
+                if (const std::optional<command_result> result = import_early_into_new(line, *devices, early, out, err))
+                    return *result;
                 // Another program made the database meanwhile: the text is
                 // read again, for a change of that file.
                 return import_command(line, out, err);
@@ -745,15 +743,15 @@ int import_command(const command_line& line, std::ostream& out, std::ostream& er
         }
     }
     if (!devices) devices = read_import_text(line.words[1], {line.uncoded, false}, err);
-    if (!devices) return cli_usage_error;
+    if (!devices) return {cli_usage_error};
     const bool refusals = !devices->refusals.empty();
     if (refusals && !line.keep_going) {
         write_import_report(*devices, true, out);
-        return cli_refused;
+        return {cli_refused};
     }
     arrange(*devices);
     if (missing) {
-        if (const std::optional<int> status = import_into_new(line, *devices, out, err)) return *status;
+        if (const std::optional<command_result> result = import_into_new(line, *devices, out, err)) return *result;
     }
     const merge_choice choose = [&](std::size_t first, std::size_t end, bool in_file) {
         return choose_in_run(*devices, first, end, in_file, line.replace);
@@ -764,10 +762,9 @@ int import_command(const command_line& line, std::ostream& out, std::ostream& er
     };
     const std::span<const device_record> sorted(devices->records.data(), devices->mergeable);
     if (!change_database(path, [&] { return db_merge(sorted, choose, unsorted_edit); }, err))
-        return cli_change_failed;
-    if (stores_any(*devices)) line.database_changed = true;
+        return {cli_change_failed};
     write_import_report(*devices, false, out);
-    return refusals ? cli_refused : cli_done;
+    return {refusals ? cli_refused : cli_done, stores_any(*devices)};
 }
 
 namespace {
@@ -783,39 +780,38 @@ void write_deleted(std::size_t number, const device_record& record, std::ostream
 }
 
 // Removes record N, as list numbers them at the time of the change.
-int delete_by_number(const command_line& line, const std::string& wanted, std::size_t count,
-                     std::ostream& out, std::ostream& err) {
+command_result delete_by_number(const command_line& line, const std::string& wanted, std::size_t count,
+                                std::ostream& out, std::ostream& err) {
     const std::string path = database_path(line);
     const std::size_t number = record_number(wanted);
     if (number < 1 || number > count) {
         err << "harnex-cli: no device number " << wanted << " (the database has " << count << ")\n";
-        return cli_usage_error;
+        return {cli_usage_error};
     }
     device_record chosen;
     std::size_t count_now = count;
     if (!change_database(path, [&] { return db_delete_at(number - 1, chosen, count_now); }, err))
-        return cli_change_failed;
+        return {cli_change_failed};
     if (number > count_now) {
         err << "harnex-cli: " << path << ": another program removed records meanwhile; it has "
             << count_now << " now, and nothing was deleted\n";
-        return cli_change_failed;
+        return {cli_change_failed};
     }
-    line.database_changed = true;
     write_deleted(number, chosen, out);
-    return cli_done;
+    return {cli_done, true};
 }
 
 // Removes the one device whose company, product or port holds the text,
 // found in the same change that removes it.
-int delete_by_text(const command_line& line, const std::string& wanted, std::ostream& out, std::ostream& err) {
+command_result delete_by_text(const command_line& line, const std::string& wanted, std::ostream& out,
+                              std::ostream& err) {
     std::vector<numbered_record> found;
     const std::string key = search_key(wanted);
     if (!change_database(database_path(line), [&] { return db_delete_matching(key, found); }, err))
-        return cli_change_failed;
-    if (!only_match(wanted, found, err)) return cli_usage_error;
-    line.database_changed = true;
+        return {cli_change_failed};
+    if (!only_match(wanted, found, err)) return {cli_usage_error};
     write_deleted(found.front().index + 1, found.front().record, out);
-    return cli_done;
+    return {cli_done, true};
 }
 
 }  // namespace
@@ -823,19 +819,19 @@ int delete_by_text(const command_line& line, const std::string& wanted, std::ost
 // Removes one device: a record number as list numbers them at the time of
 // the change, or a text found in exactly one device's company, product or
 // port.
-int delete_command(const command_line& line, std::ostream& out, std::ostream& err) {
+command_result delete_command(const command_line& line, std::ostream& out, std::ostream& err) {
     if (line.words.size() != 2)
-        return usage_error(line, "delete needs one device, a record number or a text", err);
+        return {usage_error(line, "delete needs one device, a record number or a text", err)};
     std::size_t count = 0;
     {
         const std::optional<device_file> file = device_file::open(database_path(line), err);
-        if (!file) return cli_usage_error;
+        if (!file) return {cli_usage_error};
         count = file->count();
     }
     const std::string& wanted = line.words[1];
     // A negative number is a mistyped record number, not a text to look for.
     if (wanted.size() > 1 && wanted[0] == '-' && is_number(wanted.substr(1)))
-        return usage_error(line, "delete takes a record number from 1, not \"" + wanted + "\"", err);
+        return {usage_error(line, "delete takes a record number from 1, not \"" + wanted + "\"", err)};
     return is_number(wanted) ? delete_by_number(line, wanted, count, out, err)
                              : delete_by_text(line, wanted, out, err);
 }

@@ -420,7 +420,7 @@ TEST_F(cli_test, bad_arguments_and_databases_end_with_status_2) {
         {{"cable", "--net", "1", "2"}, "harnex-cli: unknown option --net"},
         {{"cable", "--nets", "--wireviz", "1", "2"},
          "harnex-cli: --nets and --wireviz exclude each other"},
-        {{"list", "--database"}, "harnex-cli: --database needs a folder or file name"},
+        {{"list", "--database"}, "harnex-cli: --database needs a file name"},
         {{"list", "1"}, "harnex-cli: list takes no devices"},
         {{"cable", "1"}, "harnex-cli: cable needs two devices, FIRST and SECOND"},
         {{"cable", "1", "2", "3"}, "harnex-cli: cable needs two devices, FIRST and SECOND"},
@@ -436,6 +436,17 @@ TEST_F(cli_test, bad_arguments_and_databases_end_with_status_2) {
         {{"cable", "1", "10"}, "harnex-cli: no device number 10 (the database has 9), and no device matches \"10\""},
         {{"cable", "1", "99999999999"},
          "harnex-cli: no device number 99999999999 (the database has 9), and no device matches \"99999999999\""},
+        // Each subcommand takes its own options; the program's come first.
+        {{"list", "--replace", "--nets"}, "harnex-cli: list does not take --replace"},
+        {{"export", "--de9", "left"}, "harnex-cli: export does not take --de9"},
+        {{"cable", "--keep-going", "1", "2"}, "harnex-cli: cable does not take --keep-going"},
+        {{"import", "--wireviz", "in.txt"}, "harnex-cli: import does not take --wireviz"},
+        {{"delete", "--uncoded", "1"}, "harnex-cli: delete does not take --uncoded"},
+        {{"list", "--version"}, "harnex-cli: --version goes before the subcommand"},
+        {{"list", "--home", "."}, "harnex-cli: --home goes before the subcommand"},
+        {{"--database", "x.dat", "list"}, "harnex-cli: --database goes after the subcommand"},
+        {{"--version", "list"}, "harnex-cli: --version takes nothing after it"},
+        {{"--home"}, "harnex-cli: --home needs a folder name"},
         // Digits that number no record are a text, found in three products.
         {{"cable", "1", "25"}, "harnex-cli: \"25\" matches 3 devices:"},
     };

@@ -69,7 +69,7 @@ e2e_type p
 e2e_wait_for "Sent to the printer."
 [ "$(e2e_row $((closing - 1)))" = "Sent to the printer." ] ||
     e2e_fail "no print report above the closing lines"
-"$cli" --database "$work/database.dat" cable "Odd ground" "Journal" > "$E2E_TMP/page.txt"
+"$cli" cable --database "$work/database.dat" "Odd ground" "Journal" > "$E2E_TMP/page.txt"
 cmp -s "$E2E_TMP/printed.txt" "$E2E_TMP/page.txt" ||
     e2e_fail "the printed page is not harnex-cli's: $(diff "$E2E_TMP/printed.txt" "$E2E_TMP/page.txt")"
 head -1 "$E2E_TMP/printed.txt" | grep -qxF "Left:  Able Computers" || e2e_fail "page without its devices"
