@@ -300,7 +300,7 @@ void warn_after_change(const std::string& path, const change_outcome& outcome, s
 // A change of the database file, with its backup beside it, made by the
 // change function once the file is open. True when the change was stored or
 // had nothing to store.
-bool change_database(const std::string& path, const std::function<change_outcome()>& change,
+bool change_database(const std::string& path, const std::function<change_outcome(const lock_waiter&)>& change,
                      std::ostream& err) {
     if (!db_open_file(path)) {
         err << "harnex-cli: " << path << ": " << db_open_failure().cause() << '\n';
@@ -308,9 +308,8 @@ bool change_database(const std::string& path, const std::function<change_outcome
     }
     // Another copy's change is waited for, but not without end.
     static constexpr std::chrono::seconds longest_lock_wait{10};
-    db_set_lock_waiter([](std::chrono::milliseconds waited) { return waited < longest_lock_wait; });
-    const change_outcome outcome = change();
-    db_set_lock_waiter({});
+    const change_outcome outcome =
+        change([](std::chrono::milliseconds waited) { return waited < longest_lock_wait; });
     const result<> changed = change_result(path, outcome);
     if (!changed) err << changed.error();
     warn_after_change(path, outcome, err);
@@ -652,14 +651,14 @@ early_change import_early_into_empty(const command_line& line, std::ostream& err
     early_change early;
     const bool changed = change_database(
         database_path(line),
-        [&] {
+        [&](const lock_waiter& waiter) {
             return db_fill_empty([&](draft_file& file) {
                 early.devices = read_import_text(line.words[1], {line.uncoded, false}, err, &file);
                 early.text_failed = !early.devices;
                 if (!early.devices || !early.devices->written_early) return -1;
                 early.filled = true;
                 return finish_early_file(file, *early.devices, early.report);
-            });
+            }, waiter);
         },
         err);
     early.change_failed = !changed;
@@ -761,7 +760,7 @@ command_result import_command(const command_line& line, std::ostream& out, std::
         return stores_any(*devices);
     };
     const std::span<const device_record> sorted(devices->records.data(), devices->mergeable);
-    if (!change_database(path, [&] { return db_merge(sorted, choose, unsorted_edit); }, err))
+    if (!change_database(path, [&](const lock_waiter& waiter) { return db_merge(sorted, choose, unsorted_edit, waiter); }, err))
         return {cli_change_failed};
     write_import_report(*devices, false, out);
     return {refusals ? cli_refused : cli_done, stores_any(*devices)};
@@ -790,7 +789,7 @@ command_result delete_by_number(const command_line& line, const std::string& wan
     }
     device_record chosen;
     std::size_t count_now = count;
-    if (!change_database(path, [&] { return db_delete_at(number - 1, chosen, count_now); }, err))
+    if (!change_database(path, [&](const lock_waiter& waiter) { return db_delete_at(number - 1, chosen, count_now, waiter); }, err))
         return {cli_change_failed};
     if (number > count_now) {
         err << "harnex-cli: " << path << ": another program removed records meanwhile; it has "
@@ -807,7 +806,7 @@ command_result delete_by_text(const command_line& line, const std::string& wante
                               std::ostream& err) {
     std::vector<numbered_record> found;
     const std::string key = search_key(wanted);
-    if (!change_database(database_path(line), [&] { return db_delete_matching(key, found); }, err))
+    if (!change_database(database_path(line), [&](const lock_waiter& waiter) { return db_delete_matching(key, found, waiter); }, err))
         return {cli_change_failed};
     if (!only_match(wanted, found, err)) return {cli_usage_error};
     write_deleted(found.front().index + 1, found.front().record, out);

@@ -96,14 +96,16 @@ bool report(const record_change& change) {
 // the change up. The line goes when the wait ends.
 class lock_wait_line {
 public:
-    lock_wait_line() {
-        db_set_lock_waiter([this](std::chrono::milliseconds waited) { return keep_waiting(waited); });
-    }
+    lock_wait_line() = default;
     lock_wait_line(const lock_wait_line&) = delete;
     lock_wait_line& operator=(const lock_wait_line&) = delete;
     ~lock_wait_line() {
-        db_set_lock_waiter({});
         if (window_ >= 0) win_close(window_);
+    }
+
+    // The change's waiter, which shows and polls the line.
+    lock_waiter waiter() {
+        return [this](std::chrono::milliseconds waited) { return keep_waiting(waited); };
     }
 
 private:
@@ -126,21 +128,21 @@ private:
 template <typename Change>
 record_change showing_lock_waits(const Change& change) {
     lock_wait_line line;
-    return change();
+    return change(line.waiter());
 }
 
 }  // namespace
 
 void db_insert_record(const device_record& record) {
-    report(showing_lock_waits([&] { return db_insert(record); }));
+    report(showing_lock_waits([&](const lock_waiter& waiter) { return db_insert(record, waiter); }));
 }
 
 bool db_replace_record(int index, const device_record& stored, const device_record& edited) {
-    return report(showing_lock_waits([&] { return db_replace(index, stored, edited); }));
+    return report(showing_lock_waits([&](const lock_waiter& waiter) { return db_replace(index, stored, edited, waiter); }));
 }
 
 bool db_delete_record(int index, const device_record& stored) {
-    return report(showing_lock_waits([&] { return db_delete(index, stored); }));
+    return report(showing_lock_waits([&](const lock_waiter& waiter) { return db_delete(index, stored, waiter); }));
 }
 
 }  // namespace harnex

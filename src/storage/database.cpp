@@ -42,7 +42,6 @@ struct database_state {
     std::string database_path = program_database;
     data_file db_file;
     open_failure last_open_failure;
-    lock_waiter waiter;
     search_vectors vectors = widest_vectors();
 };
 
@@ -174,10 +173,10 @@ change_outcome change_locked(const change_body& body) {
 }
 
 // Takes the lock, runs the body and gives the lock up again.
-change_outcome locked_change(const change_body& body) {
+change_outcome locked_change(const lock_waiter& waiter, const change_body& body) {
     db_reset_cache();
     change_outcome outcome;
-    switch (db.db_file.lock_named(db.database_path, db.waiter)) {
+    switch (db.db_file.lock_named(db.database_path, waiter)) {
     case open_status::opened: {
         requests_held held;
         try {
@@ -258,9 +257,10 @@ void add_records(std::vector<file_piece>& pieces, std::size_t first, std::size_t
 // A change of one record: the stored one (found by its bytes) removed, or
 // none; the added one put at its sorted place, or none. The new file is
 // written from the old one's bytes around them.
-record_change change_record(int index, const device_record* stored, const device_record* added) {
+record_change change_record(int index, const device_record* stored, const device_record* added,
+                            const lock_waiter& waiter) {
     record_change change;
-    change.outcome = locked_change([&](const locked_database& locked) {
+    change.outcome = locked_change(waiter, [&](const locked_database& locked) {
         constexpr std::size_t none = SIZE_MAX;
         std::size_t removed = none;
         if (stored != nullptr) {
@@ -467,10 +467,8 @@ std::string change_outcome::cause() const {
     return error != 0 ? std::strerror(error) : "";
 }
 
-void db_set_lock_waiter(lock_waiter waiter) { db.waiter = std::move(waiter); }
-
-change_outcome db_change(const record_edit& edit) {
-    return locked_change([&edit](const locked_database& locked) { return change_whole(locked, edit); });
+change_outcome db_change(const record_edit& edit, const lock_waiter& waiter) {
+    return locked_change(waiter, [&edit](const locked_database& locked) { return change_whole(locked, edit); });
 }
 
 std::size_t db_insertion_place(std::span<const device_record> records, const device_record& record) {
@@ -479,16 +477,22 @@ std::size_t db_insertion_place(std::span<const device_record> records, const dev
     return place;
 }
 
-record_change db_insert(const device_record& record) { return change_record(-1, nullptr, &record); }
-
-record_change db_replace(int index, const device_record& stored, const device_record& edited) {
-    return change_record(index, &stored, &edited);
+record_change db_insert(const device_record& record, const lock_waiter& waiter) {
+    return change_record(-1, nullptr, &record, waiter);
 }
 
-record_change db_delete(int index, const device_record& stored) { return change_record(index, &stored, nullptr); }
+record_change db_replace(int index, const device_record& stored, const device_record& edited,
+                         const lock_waiter& waiter) {
+    return change_record(index, &stored, &edited, waiter);
+}
 
-change_outcome db_delete_at(std::size_t index, device_record& removed, std::size_t& count) {
-    return locked_change([&](const locked_database& locked) {
+record_change db_delete(int index, const device_record& stored, const lock_waiter& waiter) {
+    return change_record(index, &stored, nullptr, waiter);
+}
+
+change_outcome db_delete_at(std::size_t index, device_record& removed, std::size_t& count,
+                            const lock_waiter& waiter) {
+    return locked_change(waiter, [&](const locked_database& locked) {
         count = locked.count;
         if (index >= locked.count) return failure(change_status::not_stored, 0);
         if (!db.db_file.read_exactly(byte_of(index), &removed, sizeof removed))
@@ -499,8 +503,9 @@ change_outcome db_delete_at(std::size_t index, device_record& removed, std::size
     });
 }
 
-change_outcome db_delete_matching(std::string_view upper_word, std::vector<numbered_record>& found) {
-    return locked_change([&](const locked_database& locked) {
+change_outcome db_delete_matching(std::string_view upper_word, std::vector<numbered_record>& found,
+                                  const lock_waiter& waiter) {
+    return locked_change(waiter, [&](const locked_database& locked) {
         found.clear();
         record_blocks blocks(change_block_records);
         for (std::size_t at = 0; at < locked.count; at = blocks.end()) {
@@ -518,8 +523,8 @@ change_outcome db_delete_matching(std::string_view upper_word, std::vector<numbe
 }
 
 change_outcome db_merge(std::span<const device_record> sorted, const merge_choice& choose,
-                        const record_edit& unsorted_edit) {
-    return locked_change([&](const locked_database& locked) {
+                        const record_edit& unsorted_edit, const lock_waiter& waiter) {
+    return locked_change(waiter, [&](const locked_database& locked) {
         sorted_merge merge(sorted, choose);
         record_blocks blocks(change_block_records);
         device_record last;  // the record before the block read
@@ -540,8 +545,8 @@ change_outcome db_merge(std::span<const device_record> sorted, const merge_choic
     });
 }
 
-change_outcome db_fill_empty(const file_replacement::filler& fill) {
-    return locked_change([&](const locked_database& locked) {
+change_outcome db_fill_empty(const file_replacement::filler& fill, const lock_waiter& waiter) {
+    return locked_change(waiter, [&](const locked_database& locked) {
         if (locked.count != 0) return failure(change_status::not_stored, 0);
         return replacement_outcome(locked.replacement.replace_with(
             db.db_file, locked.old_file, db_backup_name(locked.replacement.name()), fill));

@@ -134,10 +134,10 @@ struct change_outcome {
     std::string cause() const;
 };
 
-// Called while a change waits for another copy's lock, about every 50 ms,
-// with the time waited so far; false gives up the change. None set: a
-// change waits as long as it takes.
-void db_set_lock_waiter(lock_waiter waiter);
+// Every change takes the exclusive lock; while another copy holds it, the
+// change's waiter is called about every 50 ms with the time waited so far,
+// and false gives the change up. Without a waiter, a change waits as long
+// as it takes.
 
 // One all-or-nothing change: takes the exclusive lock, checks that the open
 // file is still the one named (or opens and locks the one that is), removes
@@ -148,7 +148,7 @@ void db_set_lock_waiter(lock_waiter waiter);
 // file size limit cannot end the program meanwhile, and the signals that
 // end it from the keyboard or by request are held back until the change is
 // over.
-change_outcome db_change(const record_edit& edit);
+change_outcome db_change(const record_edit& edit, const lock_waiter& waiter = {});
 
 // Where a new record goes in the list: after the last record, counted from
 // the end, whose key is smaller, or at the front when there is none. Among
@@ -170,20 +170,22 @@ struct record_change {
 // the old one's bytes and the record, without a copy of the whole list.
 
 // Stores the record at its sorted place.
-record_change db_insert(const device_record& record);
+record_change db_insert(const device_record& record, const lock_waiter& waiter = {});
 // Replaces the stored record (index as the picker gave it, bytes as read
 // then) by the edited one at the edited one's sorted place. When another
 // copy of the program changed or removed the record meanwhile, nothing is
 // stored (not_stored).
-record_change db_replace(int index, const device_record& stored, const device_record& edited);
+record_change db_replace(int index, const device_record& stored, const device_record& edited,
+                         const lock_waiter& waiter = {});
 // Removes the stored record, found the same way.
-record_change db_delete(int index, const device_record& stored);
+record_change db_delete(int index, const device_record& stored, const lock_waiter& waiter = {});
 
 // Removes the record at the index as the file stands when the change is
 // made (the file's numbering from 0), reading only that record: `removed`
 // gets its bytes and `count` the records the file held then. Nothing is
 // stored (not_stored) when the index is past the end.
-change_outcome db_delete_at(std::size_t index, device_record& removed, std::size_t& count);
+change_outcome db_delete_at(std::size_t index, device_record& removed, std::size_t& count,
+                            const lock_waiter& waiter = {});
 
 // A record with its index in the file, numbered from 0.
 struct numbered_record {
@@ -195,7 +197,8 @@ struct numbered_record {
 // stands when the change is made, so that no other change can move it
 // between the search and the removal. `found` gets every record that holds
 // the word; nothing is stored (not_stored) unless there is exactly one.
-change_outcome db_delete_matching(std::string_view upper_word, std::vector<numbered_record>& found);
+change_outcome db_delete_matching(std::string_view upper_word, std::vector<numbered_record>& found,
+                                  const lock_waiter& waiter = {});
 
 // ---- A merge of many records ----
 
@@ -217,14 +220,14 @@ using merge_choice = std::function<std::optional<std::size_t>(std::size_t first,
 // nothing) and the whole-list edit is made instead, as db_change makes it,
 // under the same lock.
 change_outcome db_merge(std::span<const device_record> sorted, const merge_choice& choose,
-                        const record_edit& unsorted_edit);
+                        const record_edit& unsorted_edit, const lock_waiter& waiter = {});
 
 // A database that holds no whole record made whole at once: with the lock
 // held, `fill` writes and flushes the new file (returning 0, or the errno
 // of a failure), which then takes the old file's place as db_change puts
 // its file. When the database holds records, or `fill` declines (a
 // negative number), nothing is written and the outcome is not_stored.
-change_outcome db_fill_empty(const file_replacement::filler& fill);
+change_outcome db_fill_empty(const file_replacement::filler& fill, const lock_waiter& waiter = {});
 
 // The next record after the one at index `after`, going round from the last
 // record to record 0 and trying `after` itself last, whose company, product

@@ -1042,11 +1042,11 @@ TEST_F(database_test, a_change_waits_for_the_lock_as_its_waiter_allows) {
     int release = open_with_the_lock_held(old_bytes, holder);
     ASSERT_GE(release, 0);
     std::vector<long> waits;
-    db_set_lock_waiter([&waits](std::chrono::milliseconds waited) {
+    const lock_waiter give_up = [&waits](std::chrono::milliseconds waited) {
         waits.push_back(waited.count());
         return waited < std::chrono::milliseconds(300);
-    });
-    EXPECT_EQ(db_insert(make_record("Acme")).outcome.status, change_status::lock_given_up);
+    };
+    EXPECT_EQ(db_insert(make_record("Acme"), give_up).outcome.status, change_status::lock_given_up);
     EXPECT_EQ(read_file("database.dat"), old_bytes);
     ASSERT_GE(waits.size(), 3u);
     EXPECT_TRUE(std::is_sorted(waits.begin(), waits.end()));
@@ -1055,14 +1055,13 @@ TEST_F(database_test, a_change_waits_for_the_lock_as_its_waiter_allows) {
 
     // Once the other copy lets go, the waiting change goes through.
     waits.clear();
-    db_set_lock_waiter([&](std::chrono::milliseconds waited) {
+    const lock_waiter let_go_later = [&](std::chrono::milliseconds waited) {
         if (waited >= std::chrono::milliseconds(200)) let_go(release, holder), release = -1;
         return true;
-    });
-    EXPECT_EQ(db_insert(make_record("Acme")).outcome.status, change_status::done);
+    };
+    EXPECT_EQ(db_insert(make_record("Acme"), let_go_later).outcome.status, change_status::done);
     EXPECT_EQ(release, -1);
     EXPECT_EQ(read_database().size(), 4u);
-    db_set_lock_waiter({});
 }
 
 // Keys from a script; each poll notes the bottom line as it stood.
