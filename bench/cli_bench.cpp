@@ -24,7 +24,7 @@
 
 #include "domain/device_list.h"
 #include "domain/record_order.h"
-#include "tooling/files.h"
+#include "tooling/whole_files.h"
 
 namespace {
 

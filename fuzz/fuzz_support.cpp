@@ -13,7 +13,7 @@
 #include "console/windows.h"
 #include "shell/help_topics.h"
 #include "support/program_state.h"
-#include "tooling/files.h"
+#include "tooling/whole_files.h"
 
 namespace harnex::fuzz {
 

@@ -8,7 +8,7 @@
 
 #include "domain/hookup_drawing.h"
 #include "domain/hookup_tables.h"
-#include "tooling/files.h"
+#include "tooling/whole_files.h"
 #include "tooling/hookup_text.h"
 #include "tooling/index_builder.h"
 

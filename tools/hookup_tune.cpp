@@ -30,7 +30,7 @@
 #include "domain/hookup_drawing.h"
 #include "domain/pair_check.h"
 #include "domain/device_list.h"
-#include "tooling/files.h"
+#include "tooling/whole_files.h"
 #include "tooling/wiring_check.h"
 
 namespace {

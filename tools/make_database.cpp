@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "domain/device_list.h"
-#include "tooling/files.h"
+#include "tooling/whole_files.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

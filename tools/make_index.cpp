@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "tooling/files.h"
+#include "tooling/whole_files.h"
 #include "tooling/index_builder.h"
 
 namespace {

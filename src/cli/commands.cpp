@@ -27,7 +27,7 @@
 #include "domain/pin_numbering.h"
 #include "domain/record.h"
 #include "domain/record_search.h"
-#include "platform/regular_files.h"
+#include "platform/regular_file.h"
 #include "storage/database.h"
 #include "util/parallel.h"
 #include "util/result.h"
@@ -566,7 +566,7 @@ void write_import_report(const imported_devices& devices, bool refused_only, std
 // those records were. A piece of it on each of a few cores; the pieces, or
 // the errno of a failure.
 static_assert(longest_report_line <= record_size);
-int report_from_file(const draft_file& file, imported_devices& devices, std::vector<std::string_view>& texts) {
+int report_from_file(const new_file& file, imported_devices& devices, std::vector<std::string_view>& texts) {
     constexpr std::size_t block_records = 64;  // 23 KiB a core
     constexpr std::size_t least_piece = 4096;
     constexpr std::size_t most_pieces = 8;
@@ -605,7 +605,7 @@ int report_from_file(const draft_file& file, imported_devices& devices, std::vec
 // Completes an early file that holds every device, making the report from
 // the file while the disk takes it; the records in memory are gone then.
 // The errno of a failure, else 0.
-int finish_early_file(draft_file& early, imported_devices& devices, std::vector<std::string_view>& report) {
+int finish_early_file(new_file& early, imported_devices& devices, std::vector<std::string_view>& report) {
     int made = 0;
     const int flushed = early.flush([&] { made = report_from_file(early, devices, report); });
     return flushed != 0 ? flushed : made;
@@ -618,7 +618,7 @@ void write_pieces(const std::vector<std::string_view>& pieces, std::ostream& out
 // A database made where there was none from an early file that holds every
 // device; none when another program created one meanwhile.
 std::optional<command_result> import_early_into_new(const command_line& line, imported_devices& devices,
-                                                    draft_file& early, std::ostream& out, std::ostream& err) {
+                                                    new_file& early, std::ostream& out, std::ostream& err) {
     const std::string path = database_path(line);
     std::vector<std::string_view> report;
     creation_outcome created;
@@ -652,7 +652,7 @@ early_change import_early_into_empty(const command_line& line, std::ostream& err
     const bool changed = change_database(
         database_path(line),
         [&](const lock_waiter& waiter) {
-            return db_fill_empty([&](draft_file& file) {
+            return db_fill_empty([&](new_file& file) {
                 early.devices = read_import_text(line.words[1], {line.uncoded, false}, err, &file);
                 early.text_failed = !early.devices;
                 if (!early.devices || !early.devices->written_early) return -1;
@@ -729,7 +729,7 @@ command_result import_command(const command_line& line, std::ostream& out, std::
         }
         devices = std::move(early.devices);
     } else if (missing) {
-        if (draft_file early(path); early.is_open()) {
+        if (new_file early(path); early.is_open()) {
             devices = read_import_text(line.words[1], {line.uncoded, false}, err, &early);
             if (!devices) return {cli_usage_error};
             if (devices->written_early) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "domain/record.h"
-#include "platform/regular_files.h"
+#include "platform/regular_file.h"
 
 namespace harnex {
 

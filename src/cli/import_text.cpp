@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "domain/record_order.h"
-#include "platform/regular_files.h"
+#include "platform/regular_file.h"
 
 #include <string>
 namespace harnex {
@@ -96,7 +96,7 @@ std::string_view record_bytes(const record_list& records, std::size_t first, std
 // to write on, each part writes its own, and the disk begins at the flush.
 class early_queue {
 public:
-    explicit early_queue(const draft_file* file) : file_(file) {
+    explicit early_queue(const new_file* file) : file_(file) {
         if (file_ == nullptr) return;
         try {
             writer_ = std::thread([this] { write_in_turn(); });
@@ -182,7 +182,7 @@ private:
         }
     }
 
-    const draft_file* file_;
+    const new_file* file_;
     std::thread writer_;
     std::thread starter_;
     std::mutex mutex_;
@@ -344,7 +344,7 @@ void note_order(const std::vector<text_part>& parts, imported_devices& devices) 
 }  // namespace
 
 std::optional<imported_devices> read_import_text(const std::string& path, const device_list_options& options,
-                                                 std::ostream& err, const draft_file* early) {
+                                                 std::ostream& err, const new_file* early) {
     result<regular_file> file = regular_file::open(path);
     if (!file) {
         err << "harnex-cli: " << path << ": " << file.error() << '\n';

@@ -13,7 +13,7 @@
 
 #include "domain/device_list.h"
 #include "domain/record.h"
-#include "platform/regular_files.h"
+#include "platform/regular_file.h"
 #include "storage/database.h"
 
 namespace harnex {
@@ -52,6 +52,6 @@ struct imported_devices {
 // file, the records of a text whose keys rise from each device to the next
 // are written to it while the text is read, so that the disk can begin.
 std::optional<imported_devices> read_import_text(const std::string& path, const device_list_options& options,
-                                                 std::ostream& err, const draft_file* early = nullptr);
+                                                 std::ostream& err, const new_file* early = nullptr);
 
 }  // namespace harnex

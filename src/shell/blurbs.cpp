@@ -12,7 +12,7 @@
 #include "console/windows.h"
 #include "shell/menu.h"
 #include "text/sections.h"
-#include "util/files.h"
+#include "util/c_streams.h"
 #include "util/strings.h"
 
 namespace harnex {

@@ -28,7 +28,7 @@
 #include "domain/block_search.h"
 #include "domain/record.h"
 #include "domain/record_order.h"
-#include "platform/files.h"
+#include "platform/database_file.h"
 
 namespace harnex {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "console/windows.h"
-#include "util/files.h"
+#include "util/c_streams.h"
 #include "util/strings.h"
 
 namespace harnex {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/windows.h"
-#include "util/files.h"
+#include "util/c_streams.h"
 
 namespace harnex {
 namespace {

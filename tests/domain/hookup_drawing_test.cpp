@@ -12,7 +12,7 @@
 
 #include "support/shipped_data.h"
 #include "support/test_support.h"
-#include "tooling/files.h"
+#include "tooling/whole_files.h"
 #include "tooling/index_builder.h"
 
 namespace harnex {

@@ -9,7 +9,7 @@
 #include "console/windows.h"
 #include "shell/help_topics.h"
 #include "support/program_state.h"
-#include "tooling/files.h"
+#include "tooling/whole_files.h"
 #include "tooling/index_builder.h"
 
 namespace harnex::testing {

@@ -1,4 +1,4 @@
-#include "tooling/files.h"
+#include "tooling/whole_files.h"
 
 #include <fstream>
 #include <sstream>

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/regular_files.h"
+#include "platform/regular_file.h"
 
 namespace harnex {
 
@@ -147,7 +147,7 @@ public:
     // the file's place (steps 2 to 5) when `fill` gives 0; the errno of a
     // failed write or flush gives step write, a negative number declined,
     // and the new file is removed.
-    using filler = std::function<int(draft_file& file)>;
+    using filler = std::function<int(new_file& file)>;
     outcome replace_with(const data_file& current, const file_status& old_file, std::string_view backup_name,
                          const filler& fill) const;
 

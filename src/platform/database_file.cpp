@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/database_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/regular_files.h"
+#include "platform/regular_file.h"
 
 namespace harnex {
 namespace {
@@ -101,7 +101,7 @@ bool give_owner_and_mode(int fd, const file_status& old_file) {
 }
 
 // Flushes the file to the disk; false with errno on a failure.
-bool flushed(draft_file& file) {
+bool flushed(new_file& file) {
     errno = file.flush();
     return errno == 0;
 }
@@ -111,7 +111,7 @@ bool flushed(draft_file& file) {
 // piece in memory is written from where it lies.
 class block_writer {
 public:
-    explicit block_writer(draft_file& out) : out_(out) {}
+    explicit block_writer(new_file& out) : out_(out) {}
 
     // The bytes written so far.
     long written() const { return written_; }
@@ -170,7 +170,7 @@ private:
         return block_ != nullptr;
     }
 
-    draft_file& out_;
+    new_file& out_;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
     long written_ = 0;
@@ -215,7 +215,7 @@ private:
     }
 
     bool copy_old(const replacement_paths& paths, const data_file& current, const file_status& old_file) {
-        draft_file copy(paths.path, old_file_infix);
+        new_file copy(paths.path, old_file_infix);
         if (!copy.is_open() || !give_owner_and_mode(copy.descriptor(), old_file)) return false;
         block_writer blocks(copy);
         if (!blocks.add(current.descriptor(), {nullptr, 0, static_cast<std::size_t>(old_file.size)}) ||
@@ -396,7 +396,7 @@ file_replacement::outcome file_replacement::replace(const data_file& current, co
     const replacement_paths paths{folder_ + "/" + name_, folder_ + "/" + std::string(backup_name)};
     auto failure = [](step failed, long failed_at = -1) { return outcome{failed, errno, failed_at}; };
 
-    draft_file out(paths.path, new_file_infix);
+    new_file out(paths.path, new_file_infix);
     if (!out.is_open() || !give_owner_and_mode(out.descriptor(), old_file)) return failure(step::write);
     block_writer blocks(out);
     for (const file_piece& piece : pieces)
@@ -409,7 +409,7 @@ file_replacement::outcome file_replacement::replace(const data_file& current, co
 file_replacement::outcome file_replacement::replace_with(const data_file& current, const file_status& old_file,
                                                          std::string_view backup_name, const filler& fill) const {
     const replacement_paths paths{folder_ + "/" + name_, folder_ + "/" + std::string(backup_name)};
-    draft_file out(paths.path, new_file_infix);
+    new_file out(paths.path, new_file_infix);
     if (!out.is_open() || !give_owner_and_mode(out.descriptor(), old_file)) return {step::write, errno};
     const int filled = fill(out);
     if (filled < 0) return {step::declined, 0};

@@ -73,15 +73,15 @@ struct creation_outcome {
 // threads may write and read parts of it at once. The failures of its
 // making, writing and flushing are errno values, as the system gives them,
 // for the change path that names their causes.
-class draft_file {
+class new_file {
 public:
     // An empty file beside the path, named PATH INFIX and six letters
     // ("database.dat.new-k3Fq9z"), with the permissions a new file gets
     // (0666 less the umask); not open, with errno, when it cannot be made.
-    explicit draft_file(const std::string& path, std::string_view infix = ".new-");
-    draft_file(const draft_file&) = delete;
-    draft_file& operator=(const draft_file&) = delete;
-    ~draft_file();
+    explicit new_file(const std::string& path, std::string_view infix = ".new-");
+    new_file(const new_file&) = delete;
+    new_file& operator=(const new_file&) = delete;
+    ~new_file();
 
     bool is_open() const { return fd_ >= 0; }
     // The descriptor, for the owner and permissions of the file it is to
@@ -128,12 +128,12 @@ private:
 };
 
 template <typename work>
-int draft_file::flush(work&& meanwhile) {
+int new_file::flush(work&& meanwhile) {
     return flush_with([](void* context) { (*static_cast<std::remove_reference_t<work>*>(context))(); }, &meanwhile);
 }
 
 // Creates the file with the bytes, all or nothing: writes them to a new
-// file beside it and places it as the path, as draft_file does.
+// file beside it and places it as the path, as new_file does.
 creation_outcome create_whole_file(const std::string& path, std::string_view bytes);
 // The same with the bytes of the pieces, one after the other.
 creation_outcome create_whole_file(const std::string& path, std::span<const std::string_view> pieces);

@@ -1,4 +1,4 @@
-#include "platform/regular_files.h"
+#include "platform/regular_file.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -99,7 +99,7 @@ bool name_is_free(const std::string& path) {
     return ::lstat(path.c_str(), &named) != 0 && errno == ENOENT;
 }
 
-draft_file::draft_file(const std::string& path, std::string_view infix)
+new_file::new_file(const std::string& path, std::string_view infix)
     : name_(path + std::string(infix) + "XXXXXX") {
     fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
     if (fd_ < 0) {
@@ -115,15 +115,15 @@ draft_file::draft_file(const std::string& path, std::string_view infix)
     }
 }
 
-draft_file::~draft_file() { discard(); }
+new_file::~new_file() { discard(); }
 
-void draft_file::discard() {
+void new_file::discard() {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     if (!name_.empty()) ::unlink(name_.c_str());
     name_.clear();
 }
 
-int draft_file::write_at(long offset, std::string_view bytes, std::size_t* written) const {
+int new_file::write_at(long offset, std::string_view bytes, std::size_t* written) const {
     const off_t first = static_cast<off_t>(offset);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -139,15 +139,15 @@ int draft_file::write_at(long offset, std::string_view bytes, std::size_t* writt
     return 0;
 }
 
-void draft_file::start_flush(long offset, std::size_t size) const {
+void new_file::start_flush(long offset, std::size_t size) const {
     ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
 }
 
-result<std::size_t> draft_file::read_at(long offset, void* data, std::size_t size) const {
+result<std::size_t> new_file::read_at(long offset, void* data, std::size_t size) const {
     return read_fully(fd_, offset, data, size);
 }
 
-int draft_file::flush_with(void (*meanwhile)(void*), void* context) {
+int new_file::flush_with(void (*meanwhile)(void*), void* context) {
     int flush_error = 0;
     run_at_once(2, [&](std::size_t job) {
         if (job == 0)
@@ -158,20 +158,20 @@ int draft_file::flush_with(void (*meanwhile)(void*), void* context) {
     return flush_error;
 }
 
-std::optional<std::string> draft_file::release() {
+std::optional<std::string> new_file::release() {
     if (::close(std::exchange(fd_, -1)) != 0) return std::nullopt;
     return std::exchange(name_, {});
 }
 
-int draft_file::flush() const { return ::fsync(fd_) == 0 ? 0 : errno; }
+int new_file::flush() const { return ::fsync(fd_) == 0 ? 0 : errno; }
 
-bool draft_file::rename_to(const std::string& path) {
+bool new_file::rename_to(const std::string& path) {
     if (::close(std::exchange(fd_, -1)) != 0 || ::rename(name_.c_str(), path.c_str()) != 0) return false;
     name_.clear();
     return true;
 }
 
-creation_outcome draft_file::place_as(const std::string& path) {
+creation_outcome new_file::place_as(const std::string& path) {
     if (::close(std::exchange(fd_, -1)) != 0) return {creation::failed, std::strerror(errno)};
     const bool linked = ::link(name_.c_str(), path.c_str()) == 0;
     const int error = errno;
@@ -191,7 +191,7 @@ creation_outcome create_whole_file(const std::string& path, std::string_view byt
 }
 
 creation_outcome create_whole_file(const std::string& path, std::span<const std::string_view> pieces) {
-    draft_file file(path);
+    new_file file(path);
     if (!file.is_open()) return {creation::failed, std::strerror(errno)};
     long at = 0;
     for (const std::string_view piece : pieces) {
