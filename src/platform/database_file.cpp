@@ -12,7 +12,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <random>
 #include <thread>
 #include <utility>
 
@@ -26,7 +25,6 @@ namespace {
 // temporary second name of the old file.
 constexpr std::string_view new_file_infix = ".new-";
 constexpr std::string_view old_file_infix = ".old-";
-constexpr std::size_t unique_letters = 6;
 
 // The new file is written in blocks of this size, filled with the pieces
 // read from the old file and those in memory.
@@ -76,18 +74,6 @@ bool is_leftover_name(std::string_view entry, std::string_view file_name) {
         return false;
     std::string_view infix = entry.substr(file_name.size(), new_file_infix.size());
     return infix == new_file_infix || infix == old_file_infix;
-}
-
-// A name in the pattern, for link(), which refuses a name that exists.
-std::string unique_candidate(const std::string& pattern) {
-    static constexpr std::string_view letters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::minstd_rand random(static_cast<unsigned>(::getpid()) ^
-                                   static_cast<unsigned>(std::random_device{}()));
-    std::string name = pattern;
-    for (std::size_t i = name.size() - unique_letters; i < name.size(); ++i)
-        name[i] = letters[random() % letters.size()];
-    return name;
 }
 
 // Gives the open file the old file's owner and group (where the system
@@ -207,7 +193,7 @@ private:
     bool link_old(const replacement_paths& paths) {
         constexpr int attempts = 100;
         for (int attempt = 0; attempt < attempts; ++attempt) {
-            name_ = unique_candidate(paths.pattern(old_file_infix));
+            name_ = unique_name(paths.pattern(old_file_infix));
             if (::link(paths.path.c_str(), name_.c_str()) == 0) return true;
             if (errno != EEXIST) return false;
         }

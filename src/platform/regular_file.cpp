@@ -1,12 +1,13 @@
 #include "platform/regular_file.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <random>
 #include <optional>
 #include <utility>
 
@@ -47,6 +48,18 @@ result<std::size_t> read_fully(int fd, long offset, void* data, std::size_t size
 }
 
 }  // namespace
+
+std::string unique_name(std::string pattern) {
+    static constexpr std::string_view letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mutex held;
+    static std::minstd_rand random(static_cast<unsigned>(::getpid()) ^
+                                   static_cast<unsigned>(std::random_device{}()));
+    const std::lock_guard<std::mutex> lock(held);
+    for (std::size_t i = pattern.size() - std::min<std::size_t>(pattern.size(), unique_letters); i < pattern.size(); ++i)
+        pattern[i] = letters[random() % letters.size()];
+    return pattern;
+}
 
 regular_file::regular_file(regular_file&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
@@ -99,18 +112,17 @@ bool name_is_free(const std::string& path) {
     return ::lstat(path.c_str(), &named) != 0 && errno == ENOENT;
 }
 
-new_file::new_file(const std::string& path, std::string_view infix)
-    : name_(path + std::string(infix) + "XXXXXX") {
-    fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        name_.clear();
-        return;
+new_file::new_file(const std::string& path, std::string_view infix) {
+    // The kernel gives a new file 0666 less the user's mask.
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        name_ = unique_name(path + std::string(infix) + "XXXXXX");
+        fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0 || errno != EEXIST) break;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd_, 0666 & ~mask) != 0) {
+    if (fd_ < 0) {
         const int error = errno;
-        discard();
+        name_.clear();
         errno = error;
     }
 }

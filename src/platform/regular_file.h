@@ -58,6 +58,11 @@ private:
     long size_ = 0;
 };
 
+// The pattern with its last unique_letters characters replaced by random
+// letters and digits, for a name beside another that no one else uses.
+inline constexpr std::size_t unique_letters = 6;
+std::string unique_name(std::string pattern);
+
 // Whether no file of the name exists, not even a symbolic link.
 bool name_is_free(const std::string& path);
 
@@ -76,8 +81,8 @@ struct creation_outcome {
 class new_file {
 public:
     // An empty file beside the path, named PATH INFIX and six letters
-    // ("database.dat.new-k3Fq9z"), with the permissions a new file gets
-    // (0666 less the umask); not open, with errno, when it cannot be made.
+    // ("database.dat.new-k3Fq9z"), made with 0666 for the kernel to take
+    // the user's mask from; not open, with errno, when it cannot be made.
     explicit new_file(const std::string& path, std::string_view infix = ".new-");
     new_file(const new_file&) = delete;
     new_file& operator=(const new_file&) = delete;

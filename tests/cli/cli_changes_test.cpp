@@ -1,4 +1,6 @@
 // harnex-cli's export, import and delete: the database as text and back.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,6 +203,17 @@ TEST_F(cli_changes_test, import_creates_a_database_that_does_not_exist) {
     EXPECT_FALSE(std::filesystem::exists("database.bak"));
     EXPECT_EQ(std::filesystem::status("database.dat").permissions() & std::filesystem::perms::owner_read,
               std::filesystem::perms::owner_read);
+
+    // A new database gets 0666 less the user's mask, whatever the mask.
+    for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
+        std::filesystem::remove("database.dat");
+        const mode_t before = ::umask(mask);
+        const run_result made = run({"import", "in.txt"});
+        ::umask(before);
+        EXPECT_EQ(made.status, cli_done) << made.err;
+        EXPECT_EQ(std::filesystem::status("database.dat").permissions(),
+                  std::filesystem::perms(0666 & ~mask)) << "umask " << mask;
+    }
 
     // A folder that is not there: nothing is made.
     const run_result failed = run({"import", "--database", "nowhere/database.dat", "in.txt"});
