@@ -15,8 +15,6 @@ command_result list_command(const command_line& line, std::ostream& out, std::os
 command_result cable_command(const command_line& line, std::ostream& out, std::ostream& err);
 // Every device as text, in the format of data/devices.txt.
 command_result export_command(const command_line& line, std::ostream& out, std::ostream& err);
-// The devices of such a text added in one change.
-command_result import_command(const command_line& line, std::ostream& out, std::ostream& err);
 // One device removed: a record number, as list numbers them, or a text.
 command_result delete_command(const command_line& line, std::ostream& out, std::ostream& err);
 

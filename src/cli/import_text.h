@@ -13,7 +13,6 @@
 
 #include "domain/device_list.h"
 #include "domain/record.h"
-#include "platform/regular_file.h"
 #include "storage/database.h"
 
 namespace harnex {
@@ -36,8 +35,8 @@ struct imported_devices {
     std::size_t mergeable = 0;  // the records to store: [0, mergeable)
     std::vector<import_action> actions;  // of each record, where it is
     bool sorted = false;  // the records are in the text's order and sorted by key
-    // Every device is stored, in the text's order, and the early file given
-    // to the reading holds all their records.
+    // Every device is stored, in the text's order, and all their records
+    // went to the sink given to the reading.
     bool written_early = false;
 
     std::size_t count() const { return lines.size(); }
@@ -48,10 +47,12 @@ struct imported_devices {
 
 // The devices of the text file, each to be stored until arranged; none
 // after a message naming the file. A large text is split after blank
-// lines into parts that are counted, then read, at once. With an early
-// file, the records of a text whose keys rise from each device to the next
-// are written to it while the text is read, so that the disk can begin.
+// lines into parts (as many as the processor's cores, at most eight,
+// unless parts says how many) that are counted, then read, at once. With a
+// sink, the records of a text whose keys rise from each device to the next
+// are handed to it while the text is read, so that the disk can begin.
 std::optional<imported_devices> read_import_text(const std::string& path, const device_list_options& options,
-                                                 std::ostream& err, const new_file* early = nullptr);
+                                                 std::ostream& err, import_sink* sink = nullptr,
+                                                 unsigned parts = 0);
 
 }  // namespace harnex

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -88,8 +89,9 @@ bool give_owner_and_mode(int fd, const file_status& old_file) {
 
 // Flushes the file to the disk; false with errno on a failure.
 bool flushed(new_file& file) {
-    errno = file.flush();
-    return errno == 0;
+    const file_result<> done = file.flush();
+    if (!done) errno = done.error().error;
+    return done.ok();
 }
 
 // The pieces of a new file, written in whole blocks as the copy of a file
@@ -143,11 +145,14 @@ public:
 private:
     // The bytes next in the file; false with errno on a failure.
     bool write(const char* bytes, std::size_t size) {
-        std::size_t done = size;
-        const int error = out_.write_at(written_, std::string_view(bytes, size), &done);
-        written_ += static_cast<long>(done);
-        errno = error;
-        return error == 0;
+        const file_result<> done = out_.write_at(written_, std::string_view(bytes, size));
+        if (!done) {
+            written_ = done.error().failed_at;
+            errno = done.error().error;
+            return false;
+        }
+        written_ += static_cast<long>(size);
+        return true;
     }
 
     bool allocate() {
@@ -207,8 +212,11 @@ private:
         if (!blocks.add(current.descriptor(), {nullptr, 0, static_cast<std::size_t>(old_file.size)}) ||
             !blocks.flush() || !flushed(copy))
             return false;
-        std::optional<std::string> name = copy.release();
-        if (!name) return false;
+        file_result<std::string> name = copy.release();
+        if (!name) {
+            errno = name.error().error;
+            return false;
+        }
         name_ = std::move(*name);
         return true;
     }
@@ -242,16 +250,16 @@ data_file& data_file::operator=(data_file&& other) noexcept {
 
 data_file::~data_file() { close(); }
 
-open_status data_file::open(const std::string& path) {
+file_result<> data_file::open(const std::string& path, file_access access) {
     close();
-    const regular_open opened = open_regular_file(path, O_RDWR);
-    if (opened.fd >= 0) {
-        fd_ = opened.fd;
-        return open_status::opened;
+    const file_result<int> opened = open_regular_file(path, access == file_access::read_write ? O_RDWR : O_RDONLY);
+    if (!opened) {
+        // A folder opened in the moment after its check.
+        if (opened.error().error == EISDIR) return file_error{file_step::open, 0, file_kind::folder};
+        return opened.error();
     }
-    if (opened.error == 0 || opened.error == EISDIR) return open_status::not_regular;
-    errno = opened.error;
-    return open_status::failed;
+    fd_ = *opened;
+    return {};
 }
 
 void data_file::close() {
@@ -266,31 +274,37 @@ bool data_file::is_named_by(const std::string& path) const {
            same_file(open_file, named_file);
 }
 
-long data_file::read_at(long offset, void* data, std::size_t size) const {
-    return static_cast<long>(::pread(fd_, data, size, static_cast<off_t>(offset)));
-}
-
-bool data_file::read_exactly(long offset, void* data, std::size_t size) const {
+file_result<std::size_t> data_file::read_at(long offset, void* data, std::size_t size) const {
     char* bytes = static_cast<char*>(data);
-    for (std::size_t done = 0; done < size;) {
+    std::size_t done = 0;
+    while (done < size) {
         ssize_t got = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            if (got == 0) errno = EIO;  // shorter than it was a moment ago
-            return false;
-        }
+        if (got < 0) return file_error{file_step::read, errno};
+        if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
-    return true;
+    return done;
 }
 
-long data_file::length() const { return static_cast<long>(::lseek(fd_, 0, SEEK_END)); }
+file_result<> data_file::read_exactly(long offset, void* data, std::size_t size) const {
+    const file_result<std::size_t> got = read_at(offset, data, size);
+    if (!got) return got.error();
+    // Shorter than it was a moment ago.
+    if (*got != size) return file_error{file_step::read, EIO};
+    return {};
+}
 
-bool data_file::status(file_status& status) const {
+file_result<long> data_file::length() const {
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) return file_error{file_step::read, errno};
+    return static_cast<long>(end);
+}
+
+file_result<file_status> data_file::status() const {
     struct stat found {};
-    if (::fstat(fd_, &found) != 0) return false;
-    status = {static_cast<long>(found.st_size), found.st_uid, found.st_gid, found.st_mode & 07777u};
-    return true;
+    if (::fstat(fd_, &found) != 0) return file_error{file_step::read, errno};
+    return file_status{static_cast<long>(found.st_size), found.st_uid, found.st_gid, found.st_mode & 07777u};
 }
 
 namespace {
@@ -314,14 +328,13 @@ bool take_lock(int fd, const lock_waiter& waiter) {
 
 }  // namespace
 
-open_status data_file::lock_named(const std::string& path, const lock_waiter& waiter) {
+file_result<> data_file::lock_named(const std::string& path, const lock_waiter& waiter) {
     for (;;) {
         if (!is_open()) {
-            open_status opened = open(path);
-            if (opened != open_status::opened) return opened;
+            if (file_result<> opened = open(path); !opened) return opened;
         }
-        if (!take_lock(fd_, waiter)) return open_status::given_up;
-        if (is_named_by(path)) return open_status::opened;
+        if (!take_lock(fd_, waiter)) return file_error{file_step::lock};
+        if (is_named_by(path)) return {};
         close();
     }
 }
@@ -330,20 +343,17 @@ void data_file::unlock() {
     if (is_open()) ::flock(fd_, LOCK_UN);
 }
 
-bool file_replacement::resolve(const std::string& path) {
+file_result<> file_replacement::resolve(const std::string& path) {
     std::unique_ptr<char, memory_releaser> real(::realpath(path.c_str(), nullptr));
-    if (!real) return false;
+    if (!real) return file_error{file_step::read, errno};
     struct stat found {};
-    if (::stat(real.get(), &found) != 0) return false;
-    if (!S_ISREG(found.st_mode)) {
-        errno = 0;
-        return false;
-    }
+    if (::stat(real.get(), &found) != 0) return file_error{file_step::read, errno};
+    if (!S_ISREG(found.st_mode)) return file_error{file_step::open, 0, file_kind::other};
     std::string resolved = real.get();
     std::size_t slash = resolved.rfind('/');
     folder_ = slash == 0 ? "/" : resolved.substr(0, slash);
     name_ = resolved.substr(slash + 1);
-    return true;
+    return {};
 }
 
 void file_replacement::remove_leftovers() const {
@@ -361,47 +371,45 @@ void file_replacement::remove_leftovers() const {
 namespace {
 
 // Steps 2 to 5 of a replacement, once the new file is written and flushed.
-file_replacement::outcome put_in_place(const std::string& folder, const replacement_paths& paths,
-                                       const data_file& current, const file_status& old_file,
-                                       const std::function<bool()>& rename_new) {
-    using step = file_replacement::step;
-    auto failure = [](step failed) { return file_replacement::outcome{failed, errno, -1}; };
+file_result<> put_new_in_place(const std::string& folder, const replacement_paths& paths, new_file& out,
+                               const data_file& current, const file_status& old_file) {
+    auto failure = [](file_step failed) { return file_error{failed, errno}; };
     old_file_name kept(paths, current, old_file);
-    if (!kept.made()) return failure(step::backup);
-    if (!rename_new()) return failure(step::rename);
-    if (!kept.rename_to(paths.backup_path)) return failure(step::keep_backup);
-    if (!sync_folder(folder)) return failure(step::sync_folder);
+    if (!kept.made()) return failure(file_step::backup);
+    if (const file_result<> renamed = out.rename_to(paths.path); !renamed)
+        return file_error{file_step::rename, renamed.error().error};
+    if (!kept.rename_to(paths.backup_path)) return failure(file_step::keep_backup);
+    if (!sync_folder(folder)) return failure(file_step::sync_folder);
     return {};
 }
 
 }  // namespace
 
-file_replacement::outcome file_replacement::replace(const data_file& current, const file_status& old_file,
-                                                    std::string_view backup_name,
-                                                    std::span<const file_piece> pieces) const {
-    const replacement_paths paths{folder_ + "/" + name_, folder_ + "/" + std::string(backup_name)};
-    auto failure = [](step failed, long failed_at = -1) { return outcome{failed, errno, failed_at}; };
-
-    new_file out(paths.path, new_file_infix);
-    if (!out.is_open() || !give_owner_and_mode(out.descriptor(), old_file)) return failure(step::write);
+file_result<> file_replacement::replace(const data_file& current, const file_status& old_file,
+                                        std::string_view backup_name, std::span<const file_piece> pieces) const {
+    file_result<std::unique_ptr<new_file>> made = make_new(old_file);
+    if (!made) return made.error();
+    new_file& out = **made;
+    auto failure = [](long failed_at = -1) { return file_error{file_step::write, errno, file_kind::regular, failed_at}; };
     block_writer blocks(out);
     for (const file_piece& piece : pieces)
-        if (!blocks.add(current.descriptor(), piece)) return failure(step::write, blocks.written());
-    if (!blocks.flush()) return failure(step::write, blocks.written());
-    if (!flushed(out)) return failure(step::write);
-    return put_in_place(folder_, paths, current, old_file, [&out, &paths] { return out.rename_to(paths.path); });
+        if (!blocks.add(current.descriptor(), piece)) return failure(blocks.written());
+    if (!blocks.flush()) return failure(blocks.written());
+    if (!flushed(out)) return failure();
+    return put_in_place(out, current, old_file, backup_name);
 }
 
-file_replacement::outcome file_replacement::replace_with(const data_file& current, const file_status& old_file,
-                                                         std::string_view backup_name, const filler& fill) const {
+file_result<std::unique_ptr<new_file>> file_replacement::make_new(const file_status& old_file) const {
+    auto out = std::make_unique<new_file>(folder_ + "/" + name_, new_file_infix);
+    if (!out->is_open()) return file_error{file_step::write, out->made().error().error};
+    if (!give_owner_and_mode(out->descriptor(), old_file)) return file_error{file_step::write, errno};
+    return out;
+}
+
+file_result<> file_replacement::put_in_place(new_file& out, const data_file& current, const file_status& old_file,
+                                             std::string_view backup_name) const {
     const replacement_paths paths{folder_ + "/" + name_, folder_ + "/" + std::string(backup_name)};
-    new_file out(paths.path, new_file_infix);
-    if (!out.is_open() || !give_owner_and_mode(out.descriptor(), old_file)) return {step::write, errno};
-    const int filled = fill(out);
-    if (filled < 0) return {step::declined, 0};
-    if (filled > 0) return {step::write, filled};
-    return put_in_place(folder_, paths, current, old_file, [&out, &paths] { return out.rename_to(paths.path); });
+    return put_new_in_place(folder_, paths, out, current, old_file);
 }
-
 
 }  // namespace harnex

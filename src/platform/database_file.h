@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/file_error.h"
 #include "platform/regular_file.h"
 
 namespace harnex {
@@ -25,24 +27,16 @@ struct file_status {
     unsigned mode = 0;  // the permission bits
 };
 
-// How an opening or a lock went. A name that exists but is not a regular
-// file (a folder, a device, a FIFO, a socket) is refused before anything is
-// read from it.
-enum class open_status {
-    opened,
-    failed,       // errno says why
-    not_regular,  // nothing was opened
-    given_up,     // the wait for another program's lock was given up
-};
-
 // Called while a lock is held by another program, between tries about
 // lock_retry_interval apart, with the time waited so far; it returns false
 // to give up the wait.
 using lock_waiter = std::function<bool(std::chrono::milliseconds waited)>;
 inline constexpr std::chrono::milliseconds lock_retry_interval{50};
 
-// A file open for reading and writing, closed when it goes. Failures leave
-// errno saying why.
+// Whether a file is opened to be read and changed, or only read.
+enum class file_access { read_write, read_only };
+
+// A file open for reading (and writing), closed when it goes.
 class data_file {
 public:
     data_file() = default;
@@ -53,30 +47,31 @@ public:
     // Opens the regular file in place of the one open before, which is
     // closed whatever the outcome. A device or a FIFO is never opened in a
     // way that waits, and never read.
-    open_status open(const std::string& path);
+    file_result<> open(const std::string& path, file_access access = file_access::read_write);
     void close();
     bool is_open() const { return fd_ >= 0; }
     // Whether the path still names the open file (the same device and
     // inode); false when it names another file or none.
     bool is_named_by(const std::string& path) const;
 
-    // One read of at most size bytes at the offset: the bytes read, 0 at
-    // the end of the file, or -1.
-    long read_at(long offset, void* data, std::size_t size) const;
-    // Reads size bytes from the offset, in as many reads as it takes. A
-    // file shorter than that fails with EIO.
-    bool read_exactly(long offset, void* data, std::size_t size) const;
-    // The file's length in bytes, or -1.
-    long length() const;
-    bool status(file_status& status) const;
+    // Reads up to size bytes from the offset, in as many reads as it
+    // takes: the bytes read, fewer only at the end of the file.
+    file_result<std::size_t> read_at(long offset, void* data, std::size_t size) const;
+    // Reads size bytes from the offset; a file shorter than that fails
+    // with EIO.
+    file_result<> read_exactly(long offset, void* data, std::size_t size) const;
+    // The file's length in bytes.
+    file_result<long> length() const;
+    file_result<file_status> status() const;
 
     // Takes the exclusive lock on the file the path names. While another
     // program holds it, the waiter (when given) is called between tries;
-    // without one, the wait has no end. When another program replaced the
-    // file meanwhile, the new file is opened (which gives up the lock on
-    // the old one) and locked instead. Where the file system has no locks,
-    // it goes on without one.
-    open_status lock_named(const std::string& path, const lock_waiter& waiter = {});
+    // without one, the wait has no end, and when the waiter gives up, the
+    // step is lock. When another program replaced the file meanwhile, the
+    // new file is opened (which gives up the lock on the old one) and
+    // locked instead. Where the file system has no locks, it goes on
+    // without one.
+    file_result<> lock_named(const std::string& path, const lock_waiter& waiter = {});
     void unlock();
 
     int descriptor() const { return fd_; }
@@ -99,9 +94,8 @@ struct file_piece {
 // links becomes a file of its own.
 class file_replacement {
 public:
-    // Finds the file; false when it cannot (errno), or when it is not a
-    // regular file (errno 0).
-    bool resolve(const std::string& path);
+    // Finds the file; a name that is no regular file fails with its kind.
+    file_result<> resolve(const std::string& path);
     const std::string& folder() const { return folder_; }
     const std::string& name() const { return name_; }
 
@@ -109,24 +103,6 @@ public:
     // temporary names of the old file. Called with the lock held, so that
     // no other replacement is making one.
     void remove_leftovers() const;
-
-    enum class step {
-        none,
-        declined,       // the filler made no file to put in place
-        write,          // the new file could not be made, written or flushed
-        backup,         // the old file could not be given a temporary name
-        rename,         // the new file could not take the file's place
-        // The replacement is made; only what follows it failed.
-        keep_backup,    // the temporary name could not become backup_name
-        sync_folder,    // the folder could not be flushed
-    };
-    struct outcome {
-        step failed = step::none;
-        int error = 0;        // the errno of the failure
-        long failed_at = -1;  // the byte of the new file whose write failed, or -1
-        // Whether the file now holds the new contents.
-        bool made() const { return failed == step::none || failed >= step::keep_backup; }
-    };
 
     // Puts the pieces, one after the other, in the file's place:
     //  1. writes them to a fresh file beside it (never over an old file's
@@ -137,19 +113,18 @@ public:
     //  3. renames the new file over the old one: the replacement is made;
     //  4. renames the temporary name to backup_name in the same folder;
     //  5. flushes the folder.
-    // A failure before step 3 leaves the file and its backup as they were
-    // and removes what it made.
-    outcome replace(const data_file& current, const file_status& old_file, std::string_view backup_name,
-                    std::span<const file_piece> pieces) const;
+    // A failure names its step (write for any of step 1); one before step
+    // 3 leaves the file and its backup as they were and removes what it
+    // made.
+    file_result<> replace(const data_file& current, const file_status& old_file, std::string_view backup_name,
+                          std::span<const file_piece> pieces) const;
 
-    // The same with a new file that `fill` writes and flushes: made beside
-    // the file with the old file's owner, group and permissions, it takes
-    // the file's place (steps 2 to 5) when `fill` gives 0; the errno of a
-    // failed write or flush gives step write, a negative number declined,
-    // and the new file is removed.
-    using filler = std::function<int(new_file& file)>;
-    outcome replace_with(const data_file& current, const file_status& old_file, std::string_view backup_name,
-                         const filler& fill) const;
+    // Step 1 left to the caller: the fresh file beside the file, with the
+    // old file's owner, group and permissions, for the caller to write and
+    // flush, and then put in the file's place (steps 2 to 5).
+    file_result<std::unique_ptr<new_file>> make_new(const file_status& old_file) const;
+    file_result<> put_in_place(new_file& out, const data_file& current, const file_status& old_file,
+                               std::string_view backup_name) const;
 
 private:
     std::string folder_;

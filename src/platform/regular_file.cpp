@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <random>
-#include <optional>
 #include <utility>
 
 #include "util/parallel.h"
@@ -16,16 +15,16 @@
 namespace harnex {
 namespace {
 
-// What a name that is not a regular file stands for, as a message.
-const char* not_a_file(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder, not a file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
-    if (S_ISFIFO(mode)) return "a FIFO, not a file";
-    if (S_ISSOCK(mode)) return "a socket, not a file";
-    return "not a regular file";
+file_kind kind_of(mode_t mode) {
+    if (S_ISREG(mode)) return file_kind::regular;
+    if (S_ISDIR(mode)) return file_kind::folder;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return file_kind::device;
+    if (S_ISFIFO(mode)) return file_kind::fifo;
+    if (S_ISSOCK(mode)) return file_kind::socket;
+    return file_kind::other;
 }
 
-error_text system_error(int error) { return error_text{std::strerror(error)}; }
+file_error failed(file_step step, int error = errno) { return {step, error}; }
 
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -34,13 +33,13 @@ std::string folder_of(const std::string& path) {
 }
 
 // Up to size bytes at the offset, in as many reads as it takes.
-result<std::size_t> read_fully(int fd, long offset, void* data, std::size_t size) {
+file_result<std::size_t> read_fully(int fd, long offset, void* data, std::size_t size) {
     std::size_t done = 0;
     char* to = static_cast<char*>(data);
     while (done < size) {
         const ssize_t got = ::pread(fd, to + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return system_error(errno);
+        if (got < 0) return failed(file_step::read);
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
@@ -56,7 +55,7 @@ std::string unique_name(std::string pattern) {
     static std::minstd_rand random(static_cast<unsigned>(::getpid()) ^
                                    static_cast<unsigned>(std::random_device{}()));
     const std::lock_guard<std::mutex> lock(held);
-    for (std::size_t i = pattern.size() - std::min<std::size_t>(pattern.size(), unique_letters); i < pattern.size(); ++i)
+    for (std::size_t i = pattern.size() - std::min(pattern.size(), unique_letters); i < pattern.size(); ++i)
         pattern[i] = letters[random() % letters.size()];
     return pattern;
 }
@@ -77,33 +76,32 @@ regular_file::~regular_file() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-regular_open open_regular_file(const std::string& path, int flags) {
+file_result<int> open_regular_file(const std::string& path, int flags) {
     struct stat named {};
-    if (::stat(path.c_str(), &named) != 0) return {-1, errno, 0};
-    if (!S_ISREG(named.st_mode)) return {-1, 0, named.st_mode & S_IFMT};
+    if (::stat(path.c_str(), &named) != 0) return failed(file_step::open);
+    if (!S_ISREG(named.st_mode)) return file_error{file_step::open, 0, kind_of(named.st_mode)};
     const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {-1, errno, 0};
+    if (fd < 0) return failed(file_step::open);
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        const int error = S_ISREG(opened.st_mode) ? errno : 0;
+        const file_error error = S_ISREG(opened.st_mode) ? failed(file_step::open)
+                                                         : file_error{file_step::open, 0, kind_of(opened.st_mode)};
         ::close(fd);
-        return {-1, error, error == 0 ? (opened.st_mode & S_IFMT) : 0};
+        return error;
     }
-    return {fd, 0, 0};
+    return fd;
 }
 
-result<regular_file> regular_file::open(const std::string& path) {
-    const regular_open opened = open_regular_file(path, O_RDONLY);
-    if (opened.fd < 0)
-        return opened.error != 0 ? system_error(opened.error)
-                                 : error_text{not_a_file(static_cast<mode_t>(opened.other_kind))};
+file_result<regular_file> regular_file::open(const std::string& path) {
+    const file_result<int> opened = open_regular_file(path, O_RDONLY);
+    if (!opened) return opened.error();
     struct stat found {};
-    ::fstat(opened.fd, &found);
-    return regular_file(opened.fd, static_cast<long>(found.st_size));
+    ::fstat(*opened, &found);
+    return regular_file(*opened, static_cast<long>(found.st_size));
 }
 
-result<std::size_t> regular_file::read_at(long offset, void* data, std::size_t size) const {
+file_result<std::size_t> regular_file::read_at(long offset, void* data, std::size_t size) const {
     return read_fully(fd_, offset, data, size);
 }
 
@@ -116,18 +114,22 @@ new_file::new_file(const std::string& path, std::string_view infix) {
     // The kernel gives a new file 0666 less the user's mask.
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        name_ = unique_name(path + std::string(infix) + "XXXXXX");
+        name_ = unique_name(path + std::string(infix) + std::string(unique_letters, 'X'));
         fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0 || errno != EEXIST) break;
     }
     if (fd_ < 0) {
-        const int error = errno;
+        error_ = errno;
         name_.clear();
-        errno = error;
     }
 }
 
 new_file::~new_file() { discard(); }
+
+file_result<> new_file::made() const {
+    if (fd_ < 0) return failed(file_step::create, error_);
+    return {};
+}
 
 void new_file::discard() {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
@@ -135,31 +137,30 @@ void new_file::discard() {
     name_.clear();
 }
 
-int new_file::write_at(long offset, std::string_view bytes, std::size_t* written) const {
+file_result<> new_file::write_at(long offset, std::string_view bytes) const {
     const off_t first = static_cast<off_t>(offset);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
                                        first + static_cast<off_t>(done));
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            if (written != nullptr) *written = done;
-            return wrote < 0 ? errno : EIO;
-        }
+        if (wrote <= 0)
+            return file_error{file_step::create, wrote < 0 ? errno : EIO, file_kind::regular,
+                              offset + static_cast<long>(done)};
         done += static_cast<std::size_t>(wrote);
     }
-    return 0;
+    return {};
 }
 
 void new_file::start_flush(long offset, std::size_t size) const {
     ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
 }
 
-result<std::size_t> new_file::read_at(long offset, void* data, std::size_t size) const {
+file_result<std::size_t> new_file::read_at(long offset, void* data, std::size_t size) const {
     return read_fully(fd_, offset, data, size);
 }
 
-int new_file::flush_with(void (*meanwhile)(void*), void* context) {
+file_result<> new_file::flush_with(void (*meanwhile)(void*), void* context) {
     int flush_error = 0;
     run_at_once(2, [&](std::size_t job) {
         if (job == 0)
@@ -167,29 +168,34 @@ int new_file::flush_with(void (*meanwhile)(void*), void* context) {
         else if (::fsync(fd_) != 0)
             flush_error = errno;
     });
-    return flush_error;
+    if (flush_error != 0) return failed(file_step::create, flush_error);
+    return {};
 }
 
-std::optional<std::string> new_file::release() {
-    if (::close(std::exchange(fd_, -1)) != 0) return std::nullopt;
+file_result<> new_file::flush() const {
+    if (::fsync(fd_) != 0) return failed(file_step::create);
+    return {};
+}
+
+file_result<std::string> new_file::release() {
+    if (::close(std::exchange(fd_, -1)) != 0) return failed(file_step::create);
     return std::exchange(name_, {});
 }
 
-int new_file::flush() const { return ::fsync(fd_) == 0 ? 0 : errno; }
-
-bool new_file::rename_to(const std::string& path) {
-    if (::close(std::exchange(fd_, -1)) != 0 || ::rename(name_.c_str(), path.c_str()) != 0) return false;
+file_result<> new_file::rename_to(const std::string& path) {
+    if (::close(std::exchange(fd_, -1)) != 0) return failed(file_step::create);
+    if (::rename(name_.c_str(), path.c_str()) != 0) return failed(file_step::rename);
     name_.clear();
-    return true;
+    return {};
 }
 
-creation_outcome new_file::place_as(const std::string& path) {
-    if (::close(std::exchange(fd_, -1)) != 0) return {creation::failed, std::strerror(errno)};
+file_result<> new_file::place_as(const std::string& path) {
+    if (::close(std::exchange(fd_, -1)) != 0) return failed(file_step::create);
     const bool linked = ::link(name_.c_str(), path.c_str()) == 0;
     const int error = errno;
     ::unlink(name_.c_str());
     name_.clear();
-    if (!linked) return {error == EEXIST ? creation::exists : creation::failed, std::strerror(error)};
+    if (!linked) return failed(error == EEXIST ? file_step::exists : file_step::create, error);
     const int folder = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
@@ -198,19 +204,15 @@ creation_outcome new_file::place_as(const std::string& path) {
     return {};
 }
 
-creation_outcome create_whole_file(const std::string& path, std::string_view bytes) {
-    return create_whole_file(path, std::span(&bytes, 1));
-}
-
-creation_outcome create_whole_file(const std::string& path, std::span<const std::string_view> pieces) {
+file_result<> create_whole_file(const std::string& path, std::span<const std::string_view> pieces) {
     new_file file(path);
-    if (!file.is_open()) return {creation::failed, std::strerror(errno)};
+    if (const file_result<> made = file.made(); !made) return made;
     long at = 0;
     for (const std::string_view piece : pieces) {
-        if (const int error = file.write_at(at, piece); error != 0) return {creation::failed, std::strerror(error)};
+        if (const file_result<> written = file.write_at(at, piece); !written) return written;
         at += static_cast<long>(piece.size());
     }
-    if (const int error = file.flush(); error != 0) return {creation::failed, std::strerror(error)};
+    if (const file_result<> flushed = file.flush(); !flushed) return flushed;
     return file.place_as(path);
 }
 

@@ -31,9 +31,9 @@ std::string refusal(const char* what) {
 
 // The warning after a change that was made but whose backup, or the
 // flushing of its folder, failed.
-std::string after_change_warning(const change_outcome& outcome) {
-    std::string cause = std::strerror(outcome.warning_error);
-    if (outcome.warning == change_warning::backup_not_kept)
+std::string after_change_warning(const file_error& warning) {
+    std::string cause = std::strerror(warning.error);
+    if (warning.step == file_step::keep_backup)
         return "\r\nThe change was stored, but the backup " + db_backup_name(db_file_name()) +
                " could not be kept:\r\n" + cause + ".\r\nHit any key\r\n";
     return "\r\nThe change was stored, but it may not be safely on the disk yet:\r\n" + cause +
@@ -50,32 +50,42 @@ struct failure_text {
 
 failure_text failure_message(const record_change& change) {
     const change_outcome& outcome = change.outcome;
-    if (outcome.status != change_status::not_regular && outcome.error == EROFS)
-        return {refusal(" is on a read-only file system")};
+    const file_error& failure = outcome.failure;
     switch (outcome.status) {
     case change_status::done:
-        if (outcome.warning != change_warning::none) return {after_change_warning(outcome)};
+        if (outcome.warning) return {after_change_warning(*outcome.warning)};
         return {};
     case change_status::not_stored:
         return {changed_meanwhile};
-    case change_status::lock_given_up:
-        // The user gave up the wait with Esc, knowing that nothing is stored.
-        return {};
-    case change_status::not_regular:
-        return {refusal(" is not a regular file")};
-    case change_status::no_database:
+    case change_status::unopened:
     case change_status::reopen_failed:
+        if (failure.error == EROFS) return {refusal(" is on a read-only file system")};
         return {reopen_error};
-    case change_status::read_failed:
-        return {seek_error};
-    case change_status::backup_failed:
-    case change_status::write_failed:
-    case change_status::rename_failed:
+    case change_status::failed:
         break;
     }
+    if (failure.not_regular()) return {refusal(" is not a regular file")};
+    if (failure.error == EROFS) return {refusal(" is on a read-only file system")};
+    switch (failure.step) {
+    case file_step::lock:
+        // The user gave up the wait with Esc, knowing that nothing is stored.
+        return {};
+    case file_step::open:
+        return {reopen_error};
+    case file_step::write:
+    case file_step::backup:
+    case file_step::rename:
+    case file_step::create:
+        break;
+    case file_step::read:
+    case file_step::exists:
+    case file_step::keep_backup:
+    case file_step::sync_folder:
+        return {seek_error};
+    }
     if (!outcome.disk_full()) return {seek_error};
-    bool on_changed_record = change.record_byte >= 0 && outcome.failed_at >= change.record_byte &&
-                             outcome.failed_at < change.record_byte + static_cast<long>(record_size);
+    bool on_changed_record = change.record_byte >= 0 && failure.failed_at >= change.record_byte &&
+                             failure.failed_at < change.record_byte + static_cast<long>(record_size);
     return {on_changed_record ? new_record_disk_full : move_disk_full, true};
 }
 

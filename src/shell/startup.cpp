@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -50,11 +51,12 @@ constexpr const char* no_database_second = "dealer.\r\n";
 // else what is wrong with it (a read-only file system, no permission, not
 // a regular file), so that the user can put it right.
 std::string database_failure_text() {
-    const open_failure failure = db_open_failure();
-    if (!failure.not_regular && failure.error == ENOENT)
+    const file_error failure = db_open_failure();
+    if (!failure.not_regular() && failure.error == ENOENT)
         return std::string(no_database_first) + no_database_second;
-    return "The data file " + db_file_name() + " cannot be opened for reading and writing:\r\n" +
-           failure.cause() + ".\r\n";
+    const std::string cause = failure.not_regular() ? "not a regular file" : std::strerror(failure.error);
+    return "The data file " + db_file_name() + " cannot be opened for reading and writing:\r\n" + cause +
+           ".\r\n";
 }
 
 }  // namespace

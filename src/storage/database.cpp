@@ -6,6 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -41,16 +47,16 @@ struct database_state {
 
     std::string database_path = program_database;
     data_file db_file;
-    open_failure last_open_failure;
+    file_error last_open_failure;
     search_vectors vectors = widest_vectors();
 };
 
 database_state db;
 
-bool open_database() {
-    const open_status opened = db.db_file.open(db.database_path);
-    db.last_open_failure = {opened == open_status::failed ? errno : 0, opened == open_status::not_regular};
-    return opened == open_status::opened;
+bool open_database(file_access access = file_access::read_write) {
+    const file_result<> opened = db.db_file.open(db.database_path, access);
+    db.last_open_failure = opened ? file_error{} : opened.error();
+    return opened.ok();
 }
 
 // The database file, opened again when an earlier reopening failed.
@@ -61,9 +67,9 @@ void refill(int first) {
     db.cache_first = first;
     db.cache_end = first;
     if (!database_ready()) return;
-    long got = db.db_file.read_at(static_cast<long>(first) * static_cast<long>(record_size),
-                                  db.record_cache.data(), sizeof db.record_cache);
-    if (got > 0) db.cache_end = first + static_cast<int>(static_cast<std::size_t>(got) / record_size);
+    const file_result<std::size_t> got = db.db_file.read_at(
+        static_cast<long>(first) * static_cast<long>(record_size), db.record_cache.data(), sizeof db.record_cache);
+    if (got) db.cache_end = first + static_cast<int>(*got / record_size);
     db.reads = {db.reads.count + 1, db.cache_first, db.cache_end};
 }
 
@@ -91,12 +97,13 @@ public:
     // Reads up to count records from the index on; false on a read error.
     bool load(std::size_t first, std::size_t count) {
         first_ = end_ = first;
-        long got = 0;
-        do {
-            got = db.db_file.read_at(byte_of(first), buffer_.get(), std::min(count, capacity_) * record_size);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) return false;
-        end_ = first + static_cast<std::size_t>(got) / record_size;
+        const file_result<std::size_t> got =
+            db.db_file.read_at(byte_of(first), buffer_.get(), std::min(count, capacity_) * record_size);
+        if (!got) {
+            errno = got.error().error;
+            return false;
+        }
+        end_ = first + *got / record_size;
         return true;
     }
 
@@ -111,9 +118,16 @@ private:
     std::size_t end_ = 0;
 };
 
-change_outcome failure(change_status status, int error = errno, long failed_at = -1) {
-    return {status, error, failed_at};
+change_outcome outcome_of(change_status status, file_error failure = {}) {
+    change_outcome outcome;
+    outcome.status = status;
+    outcome.failure = failure;
+    return outcome;
 }
+change_outcome failure(file_error error) { return outcome_of(change_status::failed, error); }
+// A read that failed, with the errno it left.
+change_outcome read_failure(int error = errno) { return failure({file_step::read, error}); }
+change_outcome nothing_stored() { return outcome_of(change_status::not_stored); }
 
 // The database as a change finds it, with the lock held.
 struct locked_database {
@@ -124,31 +138,15 @@ struct locked_database {
 
 // What a replacement of the database's file came to; once made, the new
 // file is opened.
-change_outcome replacement_outcome(const file_replacement::outcome& replaced) {
+change_outcome replacement_outcome(const file_result<>& replaced) {
     change_outcome outcome;
-    switch (replaced.failed) {
-    case file_replacement::step::none:
-        break;
-    case file_replacement::step::declined:
-        return failure(change_status::not_stored, 0);
-    case file_replacement::step::write:
-        return failure(change_status::write_failed, replaced.error, replaced.failed_at);
-    case file_replacement::step::backup:
-        return failure(change_status::backup_failed, replaced.error);
-    case file_replacement::step::rename:
-        return failure(change_status::rename_failed, replaced.error);
-    case file_replacement::step::keep_backup:
-        outcome.warning = change_warning::backup_not_kept;
-        outcome.warning_error = replaced.error;
-        break;
-    case file_replacement::step::sync_folder:
-        outcome.warning = change_warning::folder_not_flushed;
-        outcome.warning_error = replaced.error;
-        break;
+    if (!replaced) {
+        if (!replaced.error().after_replacement()) return failure(replaced.error());
+        outcome.warning = replaced.error();
     }
     if (!open_database()) {
         outcome.status = change_status::reopen_failed;
-        outcome.error = db.last_open_failure.error;
+        outcome.failure = db.last_open_failure;
     }
     return outcome;
 }
@@ -164,9 +162,11 @@ using change_body = std::function<change_outcome(const locked_database&)>;
 // The change with the lock held.
 change_outcome change_locked(const change_body& body) {
     locked_database locked;
-    if (!db.db_file.status(locked.old_file)) return failure(change_status::read_failed);
-    if (!locked.replacement.resolve(db.database_path))
-        return errno == 0 ? failure(change_status::not_regular, 0) : failure(change_status::read_failed);
+    const file_result<file_status> status = db.db_file.status();
+    if (!status) return failure(status.error());
+    locked.old_file = *status;
+    if (const file_result<> resolved = locked.replacement.resolve(db.database_path); !resolved)
+        return failure(resolved.error());
     locked.replacement.remove_leftovers();
     locked.count = static_cast<std::size_t>(locked.old_file.size) / record_size;
     return body(locked);
@@ -176,29 +176,19 @@ change_outcome change_locked(const change_body& body) {
 change_outcome locked_change(const lock_waiter& waiter, const change_body& body) {
     db_reset_cache();
     change_outcome outcome;
-    switch (db.db_file.lock_named(db.database_path, waiter)) {
-    case open_status::opened: {
+    if (const file_result<> locked = db.db_file.lock_named(db.database_path, waiter); !locked) {
+        outcome = failure(locked.error());
+    } else {
         requests_held held;
         try {
             outcome = change_locked(body);
         } catch (const std::bad_alloc&) {
             // The records did not fit in memory; nothing was written.
-            outcome = failure(change_status::read_failed, ENOMEM);
+            outcome = read_failure(ENOMEM);
         }
         // The lock goes with the old file's descriptor on success; after a
         // failure it is given up here, before a message waits for a key.
         db.db_file.unlock();
-        break;
-    }
-    case open_status::not_regular:
-        outcome = failure(change_status::not_regular, 0);
-        break;
-    case open_status::given_up:
-        outcome = failure(change_status::lock_given_up, 0);
-        break;
-    case open_status::failed:
-        outcome = failure(change_status::no_database);
-        break;
     }
     db_reset_cache();
     return outcome;
@@ -228,8 +218,12 @@ std::optional<std::size_t> find_stored(std::size_t count, int index, const devic
     };
     if (index >= 0 && static_cast<std::size_t>(index) < count) {
         device_record at_index;
-        if (!db.db_file.read_exactly(byte_of(static_cast<std::size_t>(index)), &at_index, sizeof at_index))
+        if (const file_result<> read = db.db_file.read_exactly(byte_of(static_cast<std::size_t>(index)), &at_index,
+                                                               sizeof at_index);
+            !read) {
+            errno = read.error().error;
             return std::nullopt;
+        }
         if (same(at_index)) return static_cast<std::size_t>(index);
     }
     record_blocks blocks(change_block_records);
@@ -265,8 +259,8 @@ record_change change_record(int index, const device_record* stored, const device
         std::size_t removed = none;
         if (stored != nullptr) {
             std::optional<std::size_t> found = find_stored(locked.count, index, *stored);
-            if (!found) return failure(change_status::read_failed);
-            if (*found == locked.count) return failure(change_status::not_stored, 0);
+            if (!found) return read_failure();
+            if (*found == locked.count) return nothing_stored();
             removed = *found;
         }
         std::vector<file_piece> pieces;
@@ -274,7 +268,7 @@ record_change change_record(int index, const device_record* stored, const device
             add_records(pieces, 0, locked.count, removed);
         } else {
             std::optional<std::size_t> place = place_in_file(locked.count, *added, removed);
-            if (!place) return failure(change_status::read_failed);
+            if (!place) return read_failure();
             add_records(pieces, 0, *place, removed);
             pieces.push_back({added, 0, sizeof *added});
             add_records(pieces, *place, locked.count, removed);
@@ -290,9 +284,9 @@ change_outcome change_whole(const locked_database& locked, const record_edit& ed
     record_list records;
     records.reserve(locked.count + 1);
     records.resize(locked.count);
-    if (!db.db_file.read_exactly(0, records.data(), locked.count * record_size))
-        return failure(change_status::read_failed);
-    if (!edit(records)) return failure(change_status::not_stored, 0);
+    if (const file_result<> read = db.db_file.read_exactly(0, records.data(), locked.count * record_size); !read)
+        return failure(read.error());
+    if (!edit(records)) return nothing_stored();
     const file_piece whole{records.data(), 0, records.size() * record_size};
     return store(locked, std::span(&whole, 1));
 }
@@ -385,24 +379,231 @@ int find_in_range(record_blocks& blocks, std::size_t first, std::size_t end, blo
     return -1;
 }
 
+
+// The merge of sorted records into the file's, read forward in blocks; the
+// whole-list edit instead for a file whose records are out of order.
+change_outcome merge_locked(const locked_database& locked, std::span<const device_record> sorted,
+                            const merge_choice& choose, const record_edit& unsorted_edit) {
+    sorted_merge merge(sorted, choose);
+    record_blocks blocks(change_block_records);
+    device_record last;  // the record before the block read
+    for (std::size_t at = 0; at < locked.count; at = blocks.end()) {
+        if (!blocks.load(at, locked.count - at)) return read_failure();
+        if (blocks.end() == at) return read_failure(EIO);  // shorter than it was
+        const device_record* records = blocks.data();
+        for (std::size_t i = 0; i < blocks.end() - at; ++i) {
+            if (db_compare_keys(i == 0 ? (at == 0 ? records[0] : last) : records[i - 1], records[i]) > 0)
+                return change_whole(locked, unsorted_edit);
+            merge.before(records[i], at + i);
+        }
+        last = records[blocks.end() - at - 1];
+    }
+    merge.after_all(locked.count);
+    if (!merge.stores()) return nothing_stored();
+    return store(locked, merge.pieces());
+}
+
+bool has_records_to_store(const import_reading& reading) {
+    return reading.result == import_reading::outcome::all_written ||
+           reading.result == import_reading::outcome::to_merge;
+}
+
+// The records an import hands over while its text is read, written to the
+// new file by one writer thread in turn, so that no part waits for
+// another's write (the file takes one write at a time). A second thread
+// lets the disk begin on what is written every megabyte, so that the
+// writes never wait for the disk's requests. Without threads to write on,
+// each part writes its own, and the disk begins at the flush.
+class early_records final : public import_sink {
+public:
+    explicit early_records(const new_file& file) : file_(file) {
+        try {
+            writer_ = std::thread([this] { write_in_turn(); });
+            starter_ = std::thread([this] { start_flushes(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    early_records(const early_records&) = delete;
+    early_records& operator=(const early_records&) = delete;
+    ~early_records() { static_cast<void>(finish()); }
+
+    void write(std::size_t first, std::span<const device_record> records) override {
+        const piece next{byte_of(first), {reinterpret_cast<const char*>(records.data()), records.size_bytes()}};
+        if (!writer_.joinable()) {
+            write_piece(next);
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> held(mutex_);
+            pending_.push_back(next);
+        }
+        work_.notify_all();
+    }
+
+    // Waits for every write: why one failed, if one did.
+    file_result<> finish() {
+        {
+            const std::lock_guard<std::mutex> held(mutex_);
+            closed_ = true;
+        }
+        work_.notify_all();
+        if (writer_.joinable()) writer_.join();
+        if (starter_.joinable()) starter_.join();
+        const std::lock_guard<std::mutex> held(mutex_);
+        if (failure_) return *failure_;
+        return {};
+    }
+
+private:
+    // How many bytes are written before the disk is asked to begin on them.
+    static constexpr std::size_t flush_start_bytes = std::size_t{1} << 20;
+
+    struct piece {
+        long offset;
+        std::string_view bytes;
+    };
+
+    void write_in_turn() {
+        std::unique_lock<std::mutex> held(mutex_);
+        for (;;) {
+            work_.wait(held, [this] { return closed_ || !pending_.empty(); });
+            if (pending_.empty()) return;
+            const piece next = pending_.front();
+            pending_.pop_front();
+            held.unlock();
+            write_piece(next);
+            held.lock();
+        }
+    }
+
+    void write_piece(const piece& next) {
+        if (failed_) return;
+        const file_result<> written = file_.write_at(next.offset, next.bytes);
+        bool start = false;
+        {
+            const std::lock_guard<std::mutex> held(mutex_);
+            if (!written) {
+                failure_ = written.error();
+                failed_ = true;
+                return;
+            }
+            unflushed_ += next.bytes.size();
+            start = unflushed_ >= flush_start_bytes;
+        }
+        if (start && starter_.joinable()) work_.notify_all();
+    }
+
+    void start_flushes() {
+        std::unique_lock<std::mutex> held(mutex_);
+        for (;;) {
+            work_.wait(held, [this] { return closed_ || unflushed_ >= flush_start_bytes; });
+            if (unflushed_ < flush_start_bytes) return;
+            unflushed_ = 0;
+            held.unlock();
+            file_.start_flush(0, 0);
+            held.lock();
+        }
+    }
+
+    const new_file& file_;
+    std::thread writer_;
+    std::thread starter_;
+    std::mutex mutex_;
+    std::condition_variable work_;  // a piece to write, enough to flush, or the end
+    std::deque<piece> pending_;
+    std::size_t unflushed_ = 0;  // written since the disk last began
+    bool closed_ = false;
+    std::atomic<bool> failed_ = false;
+    std::optional<file_error> failure_;
+};
+
+// The text read with its records going to the new file: whether they all
+// went there.
+struct early_reading {
+    import_reading reading;
+    bool complete = false;
+};
+early_reading read_into(const new_file& file, const import_steps& steps) {
+    early_records sink(file);
+    early_reading early{steps.read(&sink)};
+    early.complete = sink.finish().ok() && early.reading.result == import_reading::outcome::all_written;
+    return early;
+}
+
+// An import into a database that holds no records, with the lock held: a
+// new file beside it that the records go to as they are read.
+change_outcome import_locked(const locked_database& locked, const import_steps& steps) {
+    if (locked.count != 0) {
+        const import_reading reading = steps.read(nullptr);
+        if (!has_records_to_store(reading)) return nothing_stored();
+        return merge_locked(locked, reading.sorted, steps.choose, steps.unsorted_edit);
+    }
+    file_result<std::unique_ptr<new_file>> made = locked.replacement.make_new(locked.old_file);
+    if (!made) return failure(made.error());
+    new_file& file = **made;
+    const early_reading early = read_into(file, steps);
+    if (!has_records_to_store(early.reading)) return nothing_stored();
+    if (!early.complete) return merge_locked(locked, early.reading.sorted, steps.choose, steps.unsorted_edit);
+    if (const file_result<> flushed = file.flush(); !flushed)
+        return failure({file_step::write, flushed.error().error});
+    return replacement_outcome(locked.replacement.put_in_place(file, db.db_file, locked.old_file,
+                                                               db_backup_name(locked.replacement.name())));
+}
+
+// The records to store as the bytes of a new database: the chosen record
+// of each run of one key, joined where they follow one another.
+std::vector<std::string_view> chosen_pieces(std::span<const device_record> sorted, const merge_choice& choose) {
+    sorted_merge merge(sorted, choose);
+    merge.after_all(0);
+    std::vector<std::string_view> pieces;
+    for (const file_piece& piece : merge.pieces())
+        pieces.emplace_back(static_cast<const char*>(piece.bytes), piece.size);
+    return pieces;
+}
+
+// An import where the database's name stands for no file: the new file
+// linked into place. When another program made the database meanwhile,
+// the records go into that one as a change of it.
+change_outcome import_into_none(const import_steps& steps, const lock_waiter& waiter) {
+    const std::string& path = db.database_path;
+    std::optional<new_file> file;
+    file.emplace(path);
+    const early_reading early = file->is_open() ? read_into(*file, steps) : early_reading{steps.read(nullptr)};
+    const import_reading& reading = early.reading;
+    if (!has_records_to_store(reading)) return nothing_stored();
+    file_result<> placed;
+    if (early.complete) {
+        placed = file->flush();
+        if (placed) placed = file->place_as(path);
+    } else {
+        file.reset();
+        const std::vector<std::string_view> pieces = chosen_pieces(reading.sorted, steps.choose);
+        if (pieces.empty()) return nothing_stored();
+        placed = create_whole_file(path, pieces);
+    }
+    if (placed) {
+        if (!open_database()) return outcome_of(change_status::reopen_failed, db.last_open_failure);
+        return {};
+    }
+    if (placed.error().step != file_step::exists) return failure(placed.error());
+    // Another program made the database meanwhile.
+    if (!open_database()) return outcome_of(change_status::unopened, db.last_open_failure);
+    return db_merge(reading.sorted, steps.choose, steps.unsorted_edit, waiter);
+}
+
 }  // namespace
 
 bool db_open() { return db_open_file(program_database); }
 
-bool db_open_file(std::string_view path) {
+bool db_open_file(std::string_view path, file_access access) {
     db.database_path = path;
     db_reset_cache();
-    return open_database();
+    return open_database(access);
 }
 
 const std::string& db_file_name() { return db.database_path; }
 
-open_failure db_open_failure() { return db.last_open_failure; }
-
-std::string open_failure::cause() const {
-    if (not_regular) return "not a regular file";
-    return error != 0 ? std::strerror(error) : "";
-}
+file_error db_open_failure() { return db.last_open_failure; }
 
 void db_refresh() {
     if (db.db_file.is_named_by(db.database_path)) return;
@@ -443,9 +644,9 @@ void db_reset_cache() {
 
 int db_record_count() {
     if (!database_ready()) return 0;
-    long length = db.db_file.length();
-    if (length < 0) return 0;
-    return static_cast<int>(std::min<long>(length / static_cast<long>(record_size), INT_MAX));
+    const file_result<long> length = db.db_file.length();
+    if (!length) return 0;
+    return static_cast<int>(std::min<long>(*length / static_cast<long>(record_size), INT_MAX));
 }
 
 int db_index_of(const device_record* cached) {
@@ -459,12 +660,7 @@ bool change_outcome::made() const {
 }
 
 bool change_outcome::disk_full() const {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
-
-std::string change_outcome::cause() const {
-    if (status == change_status::not_regular) return "not a regular file";
-    return error != 0 ? std::strerror(error) : "";
+    return failure.error == ENOSPC || failure.error == EDQUOT || failure.error == EFBIG;
 }
 
 change_outcome db_change(const record_edit& edit, const lock_waiter& waiter) {
@@ -494,9 +690,9 @@ change_outcome db_delete_at(std::size_t index, device_record& removed, std::size
                             const lock_waiter& waiter) {
     return locked_change(waiter, [&](const locked_database& locked) {
         count = locked.count;
-        if (index >= locked.count) return failure(change_status::not_stored, 0);
-        if (!db.db_file.read_exactly(byte_of(index), &removed, sizeof removed))
-            return failure(change_status::read_failed);
+        if (index >= locked.count) return nothing_stored();
+        if (const file_result<> read = db.db_file.read_exactly(byte_of(index), &removed, sizeof removed); !read)
+            return failure(read.error());
         std::vector<file_piece> pieces;
         add_records(pieces, 0, locked.count, index);
         return store(locked, pieces);
@@ -509,13 +705,13 @@ change_outcome db_delete_matching(std::string_view upper_word, std::vector<numbe
         found.clear();
         record_blocks blocks(change_block_records);
         for (std::size_t at = 0; at < locked.count; at = blocks.end()) {
-            if (!blocks.load(at, locked.count - at)) return failure(change_status::read_failed);
-            if (blocks.end() == at) return failure(change_status::read_failed, EIO);  // shorter than it was
+            if (!blocks.load(at, locked.count - at)) return read_failure();
+            if (blocks.end() == at) return read_failure(EIO);  // shorter than it was
             for (std::size_t i = at; i < blocks.end(); ++i)
                 if (const device_record& record = blocks.data()[i - at]; record_contains(record, upper_word))
                     found.push_back({i, record});
         }
-        if (found.size() != 1) return failure(change_status::not_stored, 0);
+        if (found.size() != 1) return nothing_stored();
         std::vector<file_piece> pieces;
         add_records(pieces, 0, locked.count, found.front().index);
         return store(locked, pieces);
@@ -525,32 +721,45 @@ change_outcome db_delete_matching(std::string_view upper_word, std::vector<numbe
 change_outcome db_merge(std::span<const device_record> sorted, const merge_choice& choose,
                         const record_edit& unsorted_edit, const lock_waiter& waiter) {
     return locked_change(waiter, [&](const locked_database& locked) {
-        sorted_merge merge(sorted, choose);
-        record_blocks blocks(change_block_records);
-        device_record last;  // the record before the block read
-        for (std::size_t at = 0; at < locked.count; at = blocks.end()) {
-            if (!blocks.load(at, locked.count - at)) return failure(change_status::read_failed);
-            if (blocks.end() == at) return failure(change_status::read_failed, EIO);  // shorter than it was
-            const device_record* records = blocks.data();
-            for (std::size_t i = 0; i < blocks.end() - at; ++i) {
-                if (db_compare_keys(i == 0 ? (at == 0 ? records[0] : last) : records[i - 1], records[i]) > 0)
-                    return change_whole(locked, unsorted_edit);
-                merge.before(records[i], at + i);
-            }
-            last = records[blocks.end() - at - 1];
-        }
-        merge.after_all(locked.count);
-        if (!merge.stores()) return failure(change_status::not_stored, 0);
-        return store(locked, merge.pieces());
+        return merge_locked(locked, sorted, choose, unsorted_edit);
     });
 }
 
-change_outcome db_fill_empty(const file_replacement::filler& fill, const lock_waiter& waiter) {
-    return locked_change(waiter, [&](const locked_database& locked) {
-        if (locked.count != 0) return failure(change_status::not_stored, 0);
-        return replacement_outcome(locked.replacement.replace_with(
-            db.db_file, locked.old_file, db_backup_name(locked.replacement.name()), fill));
+change_outcome db_import(const import_steps& steps, const lock_waiter& waiter) {
+    if (!db.db_file.is_open() && name_is_free(db.database_path)) return import_into_none(steps, waiter);
+    if (!database_ready()) {
+        const import_reading reading = steps.read(nullptr);
+        if (!has_records_to_store(reading)) return nothing_stored();
+        return outcome_of(change_status::unopened, db.last_open_failure);
+    }
+    if (db_record_count() == 0) return locked_change(waiter, [&](const locked_database& locked) {
+        return import_locked(locked, steps);
     });
+    const import_reading reading = steps.read(nullptr);
+    if (!has_records_to_store(reading)) return nothing_stored();
+    return db_merge(reading.sorted, steps.choose, steps.unsorted_edit, waiter);
+}
+
+file_result<long> db_file_bytes() { return db.db_file.length(); }
+
+file_result<std::size_t> db_read_records(std::size_t first, std::size_t count, device_record* records) {
+    const file_result<std::size_t> got = db.db_file.read_at(byte_of(first), records, count * record_size);
+    if (!got) return got.error();
+    return *got / record_size;
+}
+
+file_result<std::size_t> db_each_block(std::size_t count, const record_block_visitor& visit) {
+    // About 1 MiB of records: large reads, a small buffer.
+    constexpr std::size_t block_records = (std::size_t{1} << 20) / record_size;
+    const auto block = std::make_unique_for_overwrite<device_record[]>(std::min(block_records, count));
+    for (std::size_t first = 0; first < count; first += block_records) {
+        const std::size_t wanted = std::min(block_records, count - first);
+        const file_result<std::size_t> got = db_read_records(first, wanted, block.get());
+        if (!got) return got.error();
+        if (*got != wanted) return first + *got;
+        visit(std::span<const device_record>(block.get(), wanted), first);
+    }
+    return count;
 }
 
 int db_find_next(int after, std::string_view upper_word) {

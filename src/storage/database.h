@@ -29,6 +29,7 @@
 #include "domain/record.h"
 #include "domain/record_order.h"
 #include "platform/database_file.h"
+#include "platform/file_error.h"
 
 namespace harnex {
 
@@ -36,20 +37,15 @@ inline constexpr int cache_records = 20;
 
 // Opens database.dat in the current folder as the program's database.
 bool db_open();
-// Opens the database file at the path instead; later reads and changes
-// work on it. A name that is not a regular file is refused unread.
-bool db_open_file(std::string_view path);
+// Opens the database file at the path instead, for reading and changing
+// it, or (for the command line's reads) for reading only; later reads and
+// changes work on it. A name that is not a regular file is refused unread.
+bool db_open_file(std::string_view path, file_access access = file_access::read_write);
 // The name of the database file, as it was given to db_open_file.
 const std::string& db_file_name();
-// Why the latest opening failed: the system's errno, or a name that is
-// not a regular file (a folder, a device, a FIFO, a socket).
-struct open_failure {
-    int error = 0;
-    bool not_regular = false;
-    // "not a regular file" or the system's words for the errno.
-    std::string cause() const;
-};
-open_failure db_open_failure();
+// Why the latest opening failed (step open): the system's errno, or what
+// the name stands for when it is not a regular file.
+file_error db_open_failure();
 // Opens the database again, with an empty cache, when its name no longer
 // stands for the file open (another copy of the program changed it). For
 // the start of a screen, never in the middle of a page.
@@ -97,41 +93,31 @@ using record_list = std::vector<device_record, uninitialised_allocator<device_re
 using record_edit = std::function<bool(record_list& records)>;
 
 enum class change_status {
-    done,             // the new file is in place and open
-    not_stored,       // the edit returned false; nothing was written
-    no_database,      // the file could not be opened or locked
-    not_regular,      // the name is not a regular file; nothing was touched
-    lock_given_up,    // the wait for another copy's lock was given up
-    read_failed,      // the current records could not be read
-    backup_failed,    // the old file could not be kept for the backup
-    write_failed,     // the new file could not be created, written or flushed
-    rename_failed,    // the new file could not be put in place
-    reopen_failed,    // in place, but it could not be opened afterwards
-};
-
-// What went wrong after a change was made.
-enum class change_warning {
-    none,
-    backup_not_kept,     // the file before the change did not become the backup
-    folder_not_flushed,  // the folder's new entries may not be on the disk yet
+    done,           // the new file is in place and open
+    not_stored,     // there was nothing to store; nothing was written
+    unopened,       // the database could not be opened for the change; nothing was touched
+    failed,         // nothing was changed: the failure says why
+    reopen_failed,  // in place, but it could not be opened afterwards
 };
 
 struct change_outcome {
     change_status status = change_status::done;
-    int error = 0;         // the errno of the failure, 0 when there was none
-    long failed_at = -1;   // the byte of the new file whose write failed, or -1
-    change_warning warning = change_warning::none;
-    int warning_error = 0;  // the errno of the warning
+    // Why it failed (unopened, failed), or why the new file could not be
+    // opened (reopen_failed). The step is that of the database's file:
+    // open (an open, or a name that is no regular file), lock (the wait
+    // was given up), read, write, backup, rename, or create for a new
+    // database.
+    file_error failure;
+    // What failed after the change was made (step keep_backup: the file
+    // before the change did not become the backup; sync_folder: the
+    // folder's new entries may not be on the disk yet).
+    std::optional<file_error> warning;
 
     // The database holds the change (done, or reopen_failed).
     bool made() const;
     // The failure was for want of room: a full disk or quota, or a file
     // size limit (ENOSPC, EDQUOT, EFBIG).
     bool disk_full() const;
-    // The failure's cause in the system's words ("File too large", "No
-    // space left on device", "Read-only file system" ...), "not a regular
-    // file", or empty when there is none to name.
-    std::string cause() const;
 };
 
 // Every change takes the exclusive lock; while another copy holds it, the
@@ -222,12 +208,66 @@ using merge_choice = std::function<std::optional<std::size_t>(std::size_t first,
 change_outcome db_merge(std::span<const device_record> sorted, const merge_choice& choose,
                         const record_edit& unsorted_edit, const lock_waiter& waiter = {});
 
-// A database that holds no whole record made whole at once: with the lock
-// held, `fill` writes and flushes the new file (returning 0, or the errno
-// of a failure), which then takes the old file's place as db_change puts
-// its file. When the database holds records, or `fill` declines (a
-// negative number), nothing is written and the outcome is not_stored.
-change_outcome db_fill_empty(const file_replacement::filler& fill, const lock_waiter& waiter = {});
+// ---- An import of many records ----
+
+// Where an import's records go while its text is read, when the database
+// holds none: a new file, to which several threads at once hand runs of
+// records, each at its place (numbered from 0) in the new file.
+class import_sink {
+public:
+    virtual void write(std::size_t first, std::span<const device_record> records) = 0;
+
+protected:
+    ~import_sink() = default;
+};
+
+// What the reading of an import's text came to.
+struct import_reading {
+    enum class outcome {
+        unread,            // the text could not be read; nothing is changed
+        nothing_to_store,  // nothing is changed
+        all_written,       // every record went to the sink, each key above the one before
+        to_merge,          // the records are to be merged
+    } result = outcome::unread;
+    // The records to store, sorted by key (those of one key in the order
+    // they are to be chosen from): all of them when all_written.
+    std::span<const device_record> sorted;
+};
+
+// The import's parts: the reading of its text, given a sink when the
+// database holds no records, and the merge's choices (see db_merge).
+struct import_steps {
+    std::function<import_reading(import_sink* sink)> read;
+    merge_choice choose;
+    record_edit unsorted_edit;
+};
+
+// An import into the database last given to db_open_file, in one change.
+// Where the database holds no record (it is empty, or its name stands for
+// no file), the text's records go to the new file as they are read, so
+// that the disk can begin on them at once: into an empty database under
+// the lock, held while the text is read; into none, a new database linked
+// into place, which fails rather than overwrite one that another program
+// made meanwhile (the records then go into that one). When they all went
+// there, the new file is the database; else they are merged as db_merge
+// merges them (into no database: a new one made of the chosen records).
+// A database that holds records has its text read before the lock is
+// taken. An import that stores nothing writes nothing (not_stored).
+change_outcome db_import(const import_steps& steps, const lock_waiter& waiter = {});
+
+// ---- The command line's reads ----
+
+// The length in bytes of the open file, which tells whole records from a
+// damaged file.
+file_result<long> db_file_bytes();
+// Up to count records from the index on: the records read, fewer only at
+// the end of the file.
+file_result<std::size_t> db_read_records(std::size_t first, std::size_t count, device_record* records);
+// The records [0, count) in file order, handed to the visitor about 1 MiB
+// at a time with the index of the block's first record: the records read,
+// fewer only when the file ends early.
+using record_block_visitor = std::function<void(std::span<const device_record> block, std::size_t first)>;
+file_result<std::size_t> db_each_block(std::size_t count, const record_block_visitor& visit);
 
 // The next record after the one at index `after`, going round from the last
 // record to record 0 and trying `after` itself last, whose company, product

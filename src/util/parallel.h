@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "util/test_seams.h"
+
 namespace harnex {
 
 // Runs job(0) to job(count - 1) at once: each but the first on a thread of
@@ -17,6 +19,9 @@ void run_at_once(std::size_t count, job_type&& job) {
     std::size_t started = 1;
     try {
         threads.reserve(count);
+#ifdef HARNEX_TEST_SEAMS
+        if (test_seams::threads_refused) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+#endif
         for (; started < count; ++started) threads.emplace_back(job, started);
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {

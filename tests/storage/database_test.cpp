@@ -35,6 +35,21 @@
 namespace harnex {
 namespace {
 
+// A failure's cause as the tests name it: "not a regular file", or the
+// system's words for the errno.
+std::string cause_of(const file_error& failure) {
+    if (failure.not_regular()) return "not a regular file";
+    return failure.error != 0 ? std::strerror(failure.error) : "";
+}
+
+// The step of a failed change ("write"), or "not failed".
+std::string failed_step(const change_outcome& outcome) {
+    if (outcome.status != change_status::failed) return "not failed";
+    static constexpr const char* names[] = {"open", "lock", "read", "create", "exists", "write",
+                                            "backup", "rename", "keep_backup", "sync_folder"};
+    return names[static_cast<int>(outcome.failure.step)];
+}
+
 using testing::bytes_of;
 using testing::company_of;
 using testing::make_record;
@@ -539,7 +554,7 @@ TEST_F(database_test, a_change_returns_its_outcome_and_shows_nothing) {
         return true;
     });
     EXPECT_EQ(outcome.status, change_status::done);
-    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.failure.error, 0);
     std::vector<device_record> expected = {make_record("A first"), stored[0],
                                            make_record("Company 00001", "Edited"), stored[2],
                                            make_record("Company 00002x")};
@@ -576,8 +591,9 @@ TEST_F(database_test, running_out_of_memory_changes_nothing_and_gives_up_the_loc
         records.clear();
         throw std::bad_alloc();
     });
-    EXPECT_EQ(outcome.status, change_status::read_failed);
-    EXPECT_EQ(outcome.error, ENOMEM);
+    EXPECT_EQ(outcome.status, change_status::failed);
+    EXPECT_EQ(outcome.failure.step, file_step::read);
+    EXPECT_EQ(outcome.failure.error, ENOMEM);
     EXPECT_EQ(read_file("database.dat"), old_bytes);
     int other = ::open("database.dat", O_RDONLY);
     ASSERT_GE(other, 0);
@@ -594,8 +610,8 @@ TEST_F(database_test, a_folder_that_cannot_be_written_gives_the_write_error) {
         if (!testing::drop_write_privileges() || ::access(".", W_OK) == 0) return std::string("writable");
         if (!db_open()) return std::string("cannot open");
         change_outcome outcome = db_change([](record_list&) { return true; });
-        std::string result = std::to_string(static_cast<int>(outcome.status)) + " " +
-                             std::to_string(outcome.error) + (outcome.disk_full() ? " full" : " other") + "|";
+        std::string result = failed_step(outcome) + " " + std::to_string(outcome.failure.error) +
+                             (outcome.disk_full() ? " full" : " other") + "|";
         console.push_keys({'x'});
         db_insert_record(make_record("Company 00001x"));
         return result + screen_text();
@@ -603,8 +619,7 @@ TEST_F(database_test, a_folder_that_cannot_be_written_gives_the_write_error) {
     ASSERT_EQ(::chmod(".", 0700), 0);
     if (child.output == "writable") GTEST_SKIP() << "no user here for whom the folder is read-only";
     EXPECT_EQ(child.output.substr(0, child.output.find('|')),
-              std::to_string(static_cast<int>(change_status::write_failed)) + " " + std::to_string(EACCES) +
-                  " other");
+              "write " + std::to_string(EACCES) + " other");
     EXPECT_EQ(child.output.substr(child.output.find('|') + 1, 41),
               "\nDisk error -- seeking file.\nHit any key\n");
     EXPECT_EQ(read_file("database.dat"), old_bytes);
@@ -860,11 +875,10 @@ TEST_F(database_test, a_failed_change_leaves_the_file_and_its_backup_byte_for_by
                 ::signal(SIGXFSZ, SIG_IGN);
                 testing::limit_file_size(limit);
                 const change_outcome outcome = change.run();
-                return std::to_string(static_cast<int>(outcome.status)) + " " + outcome.cause() + " " +
+                return failed_step(outcome) + " " + cause_of(outcome.failure) + " " +
                        (outcome.disk_full() ? "no room" : "") + (outcome.made() ? " made" : "");
             });
-            EXPECT_EQ(child.output, std::to_string(static_cast<int>(change_status::write_failed)) +
-                                        " File too large no room");
+            EXPECT_EQ(child.output, "write File too large no room");
             EXPECT_TRUE(read_file("database.dat") == old_bytes);
             EXPECT_TRUE(read_file("database.bak") == old_backup);
             EXPECT_EQ(stray_files(), 0);
@@ -900,7 +914,7 @@ TEST_F(database_test, a_full_file_system_gives_disk_full_and_changes_nothing) {
             write_file("database.bak", old_bytes);
             if (!db_open()) return std::string("cannot open");
             const change_outcome outcome = change.run();
-            std::string result = outcome.cause() + (outcome.disk_full() ? " no room" : "");
+            std::string result = cause_of(outcome.failure) + (outcome.disk_full() ? " no room" : "");
             if (read_file("database.dat") != old_bytes) result += " database changed";
             if (read_file("database.bak") != old_bytes) result += " backup changed";
             if (stray_files() != 0) result += " stray files";
@@ -998,8 +1012,8 @@ TEST_F(database_test, names_that_are_not_regular_files_are_refused_untouched) {
             // A child, so that a wait on the FIFO ends with the alarm.
             testing::child_result child = testing::run_in_child([&] {
                 ::alarm(10);
-                std::string result = db_open() ? "opened" : db_open_failure().cause();
-                result += " " + db_insert(make_record("Acme")).outcome.cause();
+                std::string result = db_open() ? "opened" : cause_of(db_open_failure());
+                result += " " + cause_of(db_insert(make_record("Acme")).outcome.failure);
                 console.push_keys({'x'});
                 db_delete_record(0, make_record("Acme"));
                 return result + " " + screen_line(1);
@@ -1046,7 +1060,9 @@ TEST_F(database_test, a_change_waits_for_the_lock_as_its_waiter_allows) {
         waits.push_back(waited.count());
         return waited < std::chrono::milliseconds(300);
     };
-    EXPECT_EQ(db_insert(make_record("Acme"), give_up).outcome.status, change_status::lock_given_up);
+    const change_outcome given_up = db_insert(make_record("Acme"), give_up).outcome;
+    EXPECT_EQ(given_up.status, change_status::failed);
+    EXPECT_EQ(given_up.failure.step, file_step::lock);
     EXPECT_EQ(read_file("database.dat"), old_bytes);
     ASSERT_GE(waits.size(), 3u);
     EXPECT_TRUE(std::is_sorted(waits.begin(), waits.end()));
