@@ -32,6 +32,12 @@ char* put_field(char* at, const char (&bytes)[width]) {
 
 block_output::block_output(std::ostream& out) : out_(out) { text_.reserve(block_size + 4096); }
 
+void block_output::write_blocks() {
+    const std::size_t whole = text_.size() / block_size * block_size;
+    out_.write(text_.data(), static_cast<std::streamsize>(whole));
+    text_.erase(0, whole);
+}
+
 void block_output::flush() {
     if (!text_.empty()) out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
     text_.clear();

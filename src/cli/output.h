@@ -11,8 +11,10 @@
 
 namespace harnex {
 
-// Output gathered into blocks of 64 KiB, each handed to the stream's own
-// buffer in one write.
+// Output gathered into blocks of exactly 64 KiB, each handed to the
+// stream in one piece: a whole number of the C library's buffers, so that
+// the block leaves in one write of its own rather than filling the
+// buffer's rest first.
 class block_output {
 public:
     explicit block_output(std::ostream& out);
@@ -21,13 +23,16 @@ public:
     block_output& operator=(const block_output&) = delete;
 
     std::string& text() { return text_; }
-    // Hands the text on once a block is full.
+    // Hands the full blocks on, keeping the rest.
     void next() {
-        if (text_.size() >= block_size) flush();
+        if (text_.size() >= block_size) write_blocks();
     }
+    // Hands on all of the text.
     void flush();
 
 private:
+    void write_blocks();
+
     static constexpr std::size_t block_size = std::size_t{1} << 16;
     std::ostream& out_;
     std::string text_;

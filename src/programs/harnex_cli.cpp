@@ -9,6 +9,10 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    // A buffer of the output blocks' size (the C library would make one of
+    // the disk's block size), so that each block leaves in one write.
+    static char output_buffer[std::size_t{1} << 16];
+    std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     // The output is checked through to its close, where a file system may
     // report the last of its failures.
     return harnex::run_cli(arguments, std::cout, std::cerr,
