@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
+#include <system_error>
 #include <optional>
 #include <span>
 #include <string>
@@ -181,6 +183,17 @@ import_reading reading_of(std::optional<imported_devices>& devices, bool keep_go
     return {devices->written_early ? import_reading::outcome::all_written : import_reading::outcome::to_merge, sorted};
 }
 
+// How many parts a large text is read in: HARNEX_IMPORT_PARTS, for the
+// benchmarks, else (0) one for each of the processor's cores.
+unsigned import_parts() {
+    const char* parts = std::getenv("HARNEX_IMPORT_PARTS");
+    if (parts == nullptr) return 0;
+    unsigned count = 0;
+    const std::string_view text(parts);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    return error == std::errc{} && end == text.data() + text.size() ? count : 0;
+}
+
 }  // namespace
 
 // Adds the devices of a text in one change, each classified as the entry
@@ -207,7 +220,7 @@ command_result import_command(const command_line& line, std::ostream& out, std::
     std::optional<imported_devices> devices;
     import_steps steps;
     steps.read = [&](import_sink* sink) {
-        devices = read_import_text(line.words[1], {line.uncoded, false}, err, sink);
+        devices = read_import_text(line.words[1], {line.uncoded, false}, err, sink, import_parts());
         return reading_of(devices, line.keep_going);
     };
     steps.choose = [&](std::size_t first, std::size_t end, bool in_file) {

@@ -10,7 +10,6 @@
 #include <random>
 #include <utility>
 
-#include "util/parallel.h"
 
 namespace harnex {
 namespace {
@@ -154,22 +153,6 @@ file_result<> new_file::write_at(long offset, std::string_view bytes) const {
 
 void new_file::start_flush(long offset, std::size_t size) const {
     ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
-}
-
-file_result<std::size_t> new_file::read_at(long offset, void* data, std::size_t size) const {
-    return read_fully(fd_, offset, data, size);
-}
-
-file_result<> new_file::flush_with(void (*meanwhile)(void*), void* context) {
-    int flush_error = 0;
-    run_at_once(2, [&](std::size_t job) {
-        if (job == 0)
-            meanwhile(context);
-        else if (::fsync(fd_) != 0)
-            flush_error = errno;
-    });
-    if (flush_error != 0) return failed(file_step::create, flush_error);
-    return {};
 }
 
 file_result<> new_file::flush() const {

@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "platform/file_error.h"
 
@@ -59,7 +58,7 @@ bool name_is_free(const std::string& path);
 
 // A file being made beside a name, to be linked or renamed into place once
 // it is complete; removed when it goes without having been placed. Several
-// threads may write and read parts of it at once.
+// threads may write parts of it at once.
 class new_file {
 public:
     // An empty file beside the path, named PATH INFIX and six letters
@@ -85,16 +84,7 @@ public:
     // which still waits for all of them: worth it for a large file written
     // in parts, not for one write of a small one.
     void start_flush(long offset, std::size_t size) const;
-    // Reads up to size bytes at the offset: the bytes read, fewer only at
-    // the end of the file.
-    file_result<std::size_t> read_at(long offset, void* data, std::size_t size) const;
-
-    // Flushes the file to the disk (step create on a failure), running
-    // `meanwhile` on this thread while the disk works (first, without a
-    // thread to flush on).
-    template <typename work>
-    file_result<> flush(work&& meanwhile);
-    // The same with nothing to do meanwhile, on this thread.
+    // Flushes the file to the disk (step create on a failure).
     file_result<> flush() const;
 
     // Closes the flushed file and links it into place as the path, which
@@ -110,17 +100,11 @@ public:
 
 private:
     void discard();
-    file_result<> flush_with(void (*meanwhile)(void*), void* context);
 
     int fd_ = -1;
     int error_ = 0;  // why it could not be made
     std::string name_;
 };
-
-template <typename work>
-file_result<> new_file::flush(work&& meanwhile) {
-    return flush_with([](void* context) { (*static_cast<std::remove_reference_t<work>*>(context))(); }, &meanwhile);
-}
 
 // Creates the file with the bytes of the pieces, one after the other, all
 // or nothing: writes them to a new file beside it and places it as the

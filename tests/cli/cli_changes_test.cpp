@@ -1,4 +1,5 @@
 // harnex-cli's export, import and delete: the database as text and back.
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "support/cli_run.h"
 #include "support/record_fixture.h"
 #include "support/test_support.h"
+#include "util/test_seams.h"
 
 namespace harnex {
 namespace {
@@ -250,22 +252,66 @@ TEST_F(cli_changes_test, import_of_a_large_text_reports_every_line_as_read) {
         line += refused ? 11 : 10;
     }
     write_file("in.txt", testing::crlf(text));
-    write_file("database.dat", "");
-    const run_result refused = run({"import", "in.txt"});
-    EXPECT_EQ(refused.status, cli_refused);
-    EXPECT_EQ(refused.out, refusals);
-    EXPECT_EQ(read_file("database.dat"), "");
+    // However many parts it is read in, and with no thread to read them on.
+    const struct {
+        const char* what;
+        const char* parts;  // HARNEX_IMPORT_PARTS, unless null
+        bool threads_refused;
+    } ways[] = {
+        {"a part for each core", nullptr, false},
+        {"one part", "1", false},
+        {"three parts", "3", false},
+        {"eight parts, no thread to be had", "8", true},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        if (way.parts != nullptr) ::setenv("HARNEX_IMPORT_PARTS", way.parts, 1);
+        test_seams::threads_refused = way.threads_refused;
+        write_file("database.dat", "");
+        const run_result refused = run({"import", "in.txt"});
+        EXPECT_EQ(refused.status, cli_refused);
+        EXPECT_EQ(refused.out, refusals);
+        EXPECT_EQ(read_file("database.dat"), "");
 
-    const run_result imported = run({"import", "--keep-going", "in.txt"});
-    EXPECT_EQ(imported.status, cli_refused) << imported.err;
-    EXPECT_EQ(imported.out, report);
-    const std::vector<device_record> stored = testing::read_database();
-    ASSERT_EQ(stored.size(), static_cast<std::size_t>(devices - 31));
-    EXPECT_EQ(std::string(stored.front().company, 6), "M00001");
-    EXPECT_EQ(std::string(stored.back().company, 6), "M29999");
-    EXPECT_TRUE(std::is_sorted(stored.begin(), stored.end(), [](const device_record& a, const device_record& b) {
-        return std::memcmp(a.company, b.company, 6) < 0;
-    }));
+        const run_result imported = run({"import", "--keep-going", "in.txt"});
+        test_seams::threads_refused = false;
+        ::unsetenv("HARNEX_IMPORT_PARTS");
+        EXPECT_EQ(imported.status, cli_refused) << imported.err;
+        EXPECT_EQ(imported.out, report);
+        const std::vector<device_record> stored = testing::read_database();
+        ASSERT_EQ(stored.size(), static_cast<std::size_t>(devices - 31));
+        EXPECT_EQ(std::string(stored.front().company, 6), "M00001");
+        EXPECT_EQ(std::string(stored.back().company, 6), "M29999");
+        EXPECT_TRUE(std::is_sorted(stored.begin(), stored.end(), [](const device_record& a, const device_record& b) {
+            return std::memcmp(a.company, b.company, 6) < 0;
+        }));
+    }
+}
+
+// A text that changes between its counting and its reading stores nothing,
+// into no records as into some: the count no longer holds.
+TEST_F(cli_changes_test, an_import_text_changed_while_it_was_read_changes_nothing) {
+    const std::string rest_of_modem = std::string(modem_text).substr(std::string(modem_text).find('\n') + 1);
+    std::string text;
+    for (int i = 0; i < 10000; ++i) {
+        char company[16];
+        std::snprintf(company, sizeof company, "M%05d", i);
+        text += "company: " + std::string(company) + "\n" + rest_of_modem + "\n";
+    }
+    const std::string stored = testing::bytes_of({testing::make_record("A")});
+    for (const std::string& before : {std::string(), stored}) {
+        SCOPED_TRACE(before.empty() ? "empty" : "one record");
+        write_file("in.txt", text);
+        write_file("database.dat", before);
+        test_seams::after_import_counted = [&] { std::filesystem::resize_file("in.txt", text.size() / 2); };
+        const run_result imported = run({"import", "in.txt"});
+        test_seams::after_import_counted = nullptr;
+        EXPECT_EQ(imported.status, cli_usage_error);
+        EXPECT_EQ(imported.err, "harnex-cli: in.txt: changed while it was read\n");
+        EXPECT_EQ(imported.out, "");
+        EXPECT_EQ(read_file("database.dat"), before);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);  // in.txt, database.dat
+    }
 }
 
 // A text in rising order, read in parts, into no records: the records go to
