@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/regular_file.h"
+#include "util/test_seams.h"
 
 namespace harnex {
 namespace {
@@ -374,12 +375,17 @@ namespace {
 file_result<> put_new_in_place(const std::string& folder, const replacement_paths& paths, new_file& out,
                                const data_file& current, const file_status& old_file) {
     auto failure = [](file_step failed) { return file_error{failed, errno}; };
+    HARNEX_SEAM(after_replacement_step, 2);
     old_file_name kept(paths, current, old_file);
     if (!kept.made()) return failure(file_step::backup);
+    HARNEX_SEAM(after_replacement_step, 3);
     if (const file_result<> renamed = out.rename_to(paths.path); !renamed)
         return file_error{file_step::rename, renamed.error().error};
+    HARNEX_SEAM(after_replacement_step, 4);
     if (!kept.rename_to(paths.backup_path)) return failure(file_step::keep_backup);
+    HARNEX_SEAM(after_replacement_step, 5);
     if (!sync_folder(folder)) return failure(file_step::sync_folder);
+    HARNEX_SEAM(after_replacement_step, 6);
     return {};
 }
 
@@ -403,6 +409,7 @@ file_result<std::unique_ptr<new_file>> file_replacement::make_new(const file_sta
     auto out = std::make_unique<new_file>(folder_ + "/" + name_, new_file_infix);
     if (!out->is_open()) return file_error{file_step::write, out->made().error().error};
     if (!give_owner_and_mode(out->descriptor(), old_file)) return file_error{file_step::write, errno};
+    HARNEX_SEAM(after_replacement_step, 1);
     return out;
 }
 

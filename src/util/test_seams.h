@@ -13,7 +13,10 @@ namespace harnex::test_seams {
 
 // Called once an import's text is counted, before it is read.
 inline std::function<void()> after_import_counted;
-// Called after each step (1 to 5) of a replacement of the database's file.
+// Called after each step of a replacement of the database's file: 1 its
+// new file made, 2 written and flushed, 3 the old file given a temporary
+// name, 4 the new file renamed over it, 5 the temporary name made the
+// backup, 6 the folder flushed.
 inline std::function<void(int step)> after_replacement_step;
 // While set, run_at_once can start no thread.
 inline std::atomic<bool> threads_refused{false};

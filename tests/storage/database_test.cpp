@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -31,6 +31,7 @@
 #include "support/record_fixture.h"
 #include "console/console.h"
 #include "console/windows.h"
+#include "util/test_seams.h"
 
 namespace harnex {
 namespace {
@@ -236,37 +237,49 @@ pid_t insert_in_child(const device_record& record) {
     return pid;
 }
 
-TEST_F(database_test, killed_insertion_leaves_old_or_new_file) {
+// A change killed after each step of its replacement leaves the old file,
+// byte for byte, until the new one is renamed over it, and then the new
+// one; the backup changes only with its own rename. What the kill left
+// beside the file goes with the next change.
+TEST_F(database_test, a_change_killed_after_any_step_leaves_the_old_file_or_the_new) {
     const std::vector<device_record> stored = numbered_records(5000);
     const std::string old_bytes = bytes_of(stored);
+    const std::string old_backup = "the backup before";
     const device_record added = make_record("Company 02500x");
     std::vector<device_record> with_added = stored;
     with_added.insert(with_added.begin() + 2501, added);
     const std::string new_bytes = bytes_of(with_added);
-
-    // How long one undisturbed insertion takes.
-    write_file("database.dat", old_bytes);
-    auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    ::waitpid(insert_in_child(added), &status, 0);
-    auto full_time = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(read_file("database.dat"), new_bytes);
-
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<long> moment(0, full_time.count() * 6 / 5);
-    for (int trial = 0; trial < 20; ++trial) {
-        for (const auto& entry : std::filesystem::directory_iterator("."))
-            std::filesystem::remove(entry.path());
+    const struct {
+        int step;
+        bool new_in_place;
+        bool backup_made;
+        int leftovers;  // the new file, the old file's temporary name
+    } steps[] = {
+        {1, false, false, 1}, {2, false, false, 1}, {3, false, false, 2},
+        {4, true, false, 1},  {5, true, true, 0},   {6, true, true, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE("killed after step " + std::to_string(step.step));
+        for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove(entry.path());
         write_file("database.dat", old_bytes);
-        pid_t child = insert_in_child(added);
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-        ::kill(child, SIGKILL);
+        write_file("database.bak", old_backup);
+        test_seams::after_replacement_step = [&step](int done) {
+            if (done == step.step) ::raise(SIGKILL);
+        };
+        const pid_t child = insert_in_child(added);
+        test_seams::after_replacement_step = nullptr;
+        int status = 0;
         ::waitpid(child, &status, 0);
-        std::string bytes = read_file("database.dat");
-        EXPECT_TRUE(bytes == old_bytes || bytes == new_bytes)
-            << "trial " << trial << ": " << bytes.size() << " bytes";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_TRUE(read_file("database.dat") == (step.new_in_place ? new_bytes : old_bytes));
+        EXPECT_TRUE(read_file("database.bak") == (step.backup_made ? old_bytes : old_backup));
+        EXPECT_EQ(stray_files(), step.leftovers);
+
+        // The next change removes them.
+        ASSERT_TRUE(db_open());
+        db_insert_record(make_record("Company 04000x"));
+        EXPECT_EQ(read_database().size(), stored.size() + (step.new_in_place ? 2 : 1));
+        EXPECT_EQ(stray_files(), 0);
     }
 }
 
@@ -664,48 +677,8 @@ TEST_F(database_test, the_owner_group_and_permissions_are_kept) {
     EXPECT_EQ(read_database().size(), 4u);
 }
 
-// Starts an insertion in a child and kills it as soon as its new file
-// appears beside the database.
-void kill_when_the_new_file_appears(const device_record& record) {
-    int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, ".", IN_CREATE | IN_MOVED_TO), 0);
-    pid_t child = insert_in_child(record);
-    bool killed = false;
-    alignas(inotify_event) char events[4096];
-    while (!killed) {
-        ssize_t got = ::read(watch, events, sizeof events);
-        ASSERT_GT(got, 0);
-        for (char* at = events; at < events + got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            if (event->len > 0 && std::string_view(event->name).starts_with("database.dat.new-")) {
-                ::kill(child, SIGKILL);
-                killed = true;
-            }
-            at += sizeof(inotify_event) + event->len;
-        }
-    }
-    ::close(watch);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-}
-
-TEST_F(database_test, leftovers_of_killed_changes_are_removed) {
-    // A change killed after its new file was made and before the rename
-    // (tried again when, on a busy machine, the rename came first).
-    std::vector<device_record> stored = numbered_records(20000);
-    const std::string old_bytes = bytes_of(stored);
-    const device_record added = make_record("Company 10000x");
-    bool killed_in_time = false;
-    for (int attempt = 0; attempt < 3 && !killed_in_time; ++attempt) {
-        write_file("database.dat", old_bytes);
-        kill_when_the_new_file_appears(added);
-        std::string bytes = read_file("database.dat");
-        killed_in_time = bytes == old_bytes;
-        ASSERT_TRUE(killed_in_time || bytes.size() == old_bytes.size() + record_size);
-    }
-    EXPECT_TRUE(killed_in_time);
-
+TEST_F(database_test, only_the_leftovers_of_killed_changes_are_removed) {
+    write_database(numbered_records(20000));
     // Besides it, names that are not a change's own.
     write_file("database.dat.new-Ab12Cd", "left by an older kill");
     write_file("database.dat.new-long-name", "kept");
