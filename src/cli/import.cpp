@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <system_error>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "cli/cli.h"
@@ -23,7 +23,9 @@
 namespace harnex {
 namespace {
 
-constexpr const char* action_names[] = {"stored", "replaced", "skipped", "refused"};
+// The report's words for what storage did with a record, and for a refusal.
+constexpr const char* action_names[] = {"stored", "replaced", "skipped"};
+constexpr std::string_view refused_name = "refused";
 
 bool key_order(const device_record& a, const device_record& b) { return db_compare_keys(a, b) < 0; }
 
@@ -64,53 +66,6 @@ void arrange(imported_devices& devices) {
         devices.records[k] = held;
         order[k] = static_cast<std::uint32_t>(k);
     }
-    for (std::size_t k = devices.mergeable; k < count; ++k) devices.actions[k] = import_action::refused;
-}
-
-// What becomes of a run of devices of one key (places first to end): the
-// first is stored unless the database holds the key; the others, and that
-// first when it does, are skipped, or with replace each replaces the one
-// before it. The offset of the one stored in the end, or none.
-std::optional<std::size_t> choose_in_run(imported_devices& devices, std::size_t first, std::size_t end,
-                                         bool in_file, bool replace) {
-    bool stored = in_file;
-    std::optional<std::size_t> winner;
-    for (std::size_t k = first; k < end; ++k) {
-        if (!stored) {
-            devices.actions[k] = import_action::stored;
-            stored = true;
-        } else if (!replace) {
-            devices.actions[k] = import_action::skipped;
-            continue;
-        } else {
-            devices.actions[k] = import_action::replaced;
-        }
-        winner = k - first;
-    }
-    return winner;
-}
-
-// The devices merged in one by one, in the text's order, each placed by a
-// search from the end: for a file whose records are out of order, where
-// only this gives each device the place the program's own insertion gives
-// it.
-void add_one_by_one(record_list& records, imported_devices& devices, bool replace) {
-    for (std::size_t i = 0; i < devices.count(); ++i) {
-        const std::size_t place = devices.place_of(i);
-        if (place >= devices.mergeable) continue;
-        const device_record& record = devices.records[place];
-        const auto same = std::find_if(records.begin(), records.end(), [&](const device_record& r) {
-            return db_compare_keys(r, record) == 0;
-        });
-        if (same != records.end() && !replace) {
-            devices.actions[place] = import_action::skipped;
-            continue;
-        }
-        devices.actions[place] = same != records.end() ? import_action::replaced : import_action::stored;
-        if (same != records.end()) records.erase(same);
-        records.insert(records.begin() + static_cast<std::ptrdiff_t>(db_insertion_place(records, record)),
-                       record);
-    }
 }
 
 bool stores_any(const imported_devices& devices) {
@@ -124,8 +79,7 @@ constexpr std::size_t longest_report_line = 8 + 1 + 10 + 1 + longest_key_text + 
 
 // ACTION<TAB>LINE<TAB>COMPANY<TAB>PRODUCT<TAB>PORT, the start of each line
 // of an import's report, at the pointer, which moves past it.
-char* put_report_start(char* at, import_action action, int line, const device_record& record) {
-    const std::string_view name = action_names[static_cast<int>(action)];
+char* put_report_start(char* at, std::string_view name, int line, const device_record& record) {
     at = std::copy(name.begin(), name.end(), at);
     *at++ = '\t';
     at = std::to_chars(at, at + 10, line).ptr;
@@ -136,7 +90,7 @@ char* put_report_start(char* at, import_action action, int line, const device_re
 // The whole line of a device that was stored, replaced or skipped: the
 // start, its code ("none" for a device without one) and the line end.
 char* put_report_line(char* at, import_action action, int line, const device_record& record) {
-    at = put_report_start(at, action, line, record);
+    at = put_report_start(at, action_names[static_cast<int>(action)], line, record);
     *at++ = '\t';
     const std::string_view code(record.pin_config, 3);
     const std::string_view shown = code == "   " ? std::string_view("none") : code;
@@ -145,42 +99,34 @@ char* put_report_line(char* at, import_action action, int line, const device_rec
     return at;
 }
 
-// A line appended: a refused device's with its reason, any other's with
-// its code.
-void append_report_line(std::string& text, import_action action, int line, const device_record& record,
-                        const std::string* reason) {
+// The line of a device that storage stored, replaced or skipped, appended.
+void append_report_line(std::string& text, import_action action, int line, const device_record& record) {
     char start[longest_report_line];
-    if (reason == nullptr) {
-        text.append(start, static_cast<std::size_t>(put_report_line(start, action, line, record) - start));
-        return;
-    }
-    text.append(start, static_cast<std::size_t>(put_report_start(start, action, line, record) - start));
+    text.append(start, static_cast<std::size_t>(put_report_line(start, action, line, record) - start));
+}
+
+// The line of a refused device, with its reason, appended.
+void append_refusal_line(std::string& text, int line, const device_record& record, const std::string& reason) {
+    char start[longest_report_line];
+    text.append(start, static_cast<std::size_t>(put_report_start(start, refused_name, line, record) - start));
     text += '\t';
-    text += *reason;
+    text += reason;
     text += '\n';
 }
 
-// The report's line for each device, or only for the refused ones.
+// The report's line for each device, or only for the refused ones (which
+// is all there is before anything is stored).
 void write_import_report(const imported_devices& devices, bool refused_only, std::ostream& out) {
     block_output output(out);
     std::size_t next_refusal = 0;
     for (std::size_t i = 0; i < devices.count(); ++i) {
-        const bool refused = next_refusal < devices.refusals.size() && devices.refusals[next_refusal].device == i;
-        if (refused_only && !refused) continue;
-        append_report_line(output.text(), refused ? import_action::refused : devices.action_of(i), devices.lines[i],
-                           devices.record_of(i), refused ? &devices.refusals[next_refusal++].problem : nullptr);
+        if (next_refusal < devices.refusals.size() && devices.refusals[next_refusal].device == i)
+            append_refusal_line(output.text(), devices.lines[i], devices.record_of(i),
+                                devices.refusals[next_refusal++].problem);
+        else if (!refused_only)
+            append_report_line(output.text(), devices.action_of(i), devices.lines[i], devices.record_of(i));
         output.next();
     }
-}
-
-// What the reading of the text came to, for storage: a text that could not
-// be read, or whose refusals stop the import, stores nothing.
-import_reading reading_of(std::optional<imported_devices>& devices, bool keep_going) {
-    if (!devices) return {};
-    if (!devices->refusals.empty() && !keep_going) return {import_reading::outcome::nothing_to_store, {}};
-    arrange(*devices);
-    const std::span<const device_record> sorted(devices->records.data(), devices->mergeable);
-    return {devices->written_early ? import_reading::outcome::all_written : import_reading::outcome::to_merge, sorted};
 }
 
 // How many parts a large text is read in: HARNEX_IMPORT_PARTS, for the
@@ -198,8 +144,10 @@ unsigned import_parts() {
 
 // Adds the devices of a text in one change, each classified as the entry
 // form classifies it, all or none: a refused device stores nothing unless
-// --keep-going is given. Storage chooses how to write them; the report is
-// made from what it stored.
+// --keep-going is given. The command begins the import in storage, reads
+// the text, handing storage its records when it can take them as they are
+// read, has storage store them, and makes the report from what storage
+// says it did with each.
 command_result import_command(const command_line& line, std::ostream& out, std::ostream& err) {
     if (line.words.size() != 2) return {usage_error(line, "import needs one text file", err)};
     const std::string path = database_path(line);
@@ -217,26 +165,23 @@ command_result import_command(const command_line& line, std::ostream& out, std::
         report_change(path, unopened, err);
         return {cli_change_failed};
     }
-    std::optional<imported_devices> devices;
-    import_steps steps;
-    steps.read = [&](import_sink* sink) {
-        devices = read_import_text(line.words[1], {line.uncoded, false}, err, sink, import_parts());
-        return reading_of(devices, line.keep_going);
-    };
-    steps.choose = [&](std::size_t first, std::size_t end, bool in_file) {
-        return choose_in_run(*devices, first, end, in_file, line.replace);
-    };
-    steps.unsorted_edit = [&](record_list& records) {
-        add_one_by_one(records, *devices, line.replace);
-        return stores_any(*devices);
-    };
-    const change_outcome outcome = db_import(steps, change_waiter());
+    db_import import(change_waiter());
+    if (const std::optional<change_outcome> refused = import.refusal()) {
+        report_change(path, *refused, err);
+        return {cli_change_failed};
+    }
+    std::optional<imported_devices> devices =
+        read_import_text(line.words[1], {line.uncoded, false}, err, import.sink(), import_parts());
     if (!devices) return {cli_usage_error};
     const bool refusals = !devices->refusals.empty();
     if (refusals && !line.keep_going) {
         write_import_report(*devices, true, out);
         return {cli_refused};
     }
+    arrange(*devices);
+    const change_outcome outcome =
+        import.store(std::span(devices->records.data(), devices->mergeable), devices->places, devices->written_early,
+                     line.replace, devices->actions);
     if (!report_change(path, outcome, err)) return {cli_change_failed};
     write_import_report(*devices, false, out);
     return {refusals ? cli_refused : cli_done, outcome.made() && stores_any(*devices)};

@@ -269,7 +269,6 @@ std::optional<imported_devices> read_import_text(const std::string& path, const 
         }
         for (imported_devices::refusal& refusal : part.refusals) devices.refusals.push_back(std::move(refusal));
     }
-    devices.actions.assign(devices.count(), import_action::stored);
     note_order(parts, devices);
     devices.written_early = devices.written_early && sink != nullptr && devices.count() > 0;
     return devices;

@@ -17,9 +17,6 @@
 
 namespace harnex {
 
-// What an import does with a device of its text.
-enum class import_action : unsigned char { stored, replaced, skipped, refused };
-
 // The devices of an import's text. Once arranged, the records to store
 // come first, sorted by key (equal keys in the text's order), and the
 // refused ones after them.
@@ -33,7 +30,7 @@ struct imported_devices {
     std::vector<refusal> refusals;  // in the text's order
     std::vector<std::uint32_t> places;  // where each device's record is; none while in the text's order
     std::size_t mergeable = 0;  // the records to store: [0, mergeable)
-    std::vector<import_action> actions;  // of each record, where it is
+    std::vector<import_action> actions;  // of each record to store, where it is, once stored
     bool sorted = false;  // the records are in the text's order and sorted by key
     // Every device is stored, in the text's order, and all their records
     // went to the sink given to the reading.
@@ -42,6 +39,7 @@ struct imported_devices {
     std::size_t count() const { return lines.size(); }
     std::size_t place_of(std::size_t device) const { return places.empty() ? device : places[device]; }
     const device_record& record_of(std::size_t device) const { return records[place_of(device)]; }
+    // Only for a device that is not refused, once stored.
     import_action action_of(std::size_t device) const { return actions[place_of(device)]; }
 };
 

@@ -403,11 +403,6 @@ change_outcome merge_locked(const locked_database& locked, std::span<const devic
     return store(locked, merge.pieces());
 }
 
-bool has_records_to_store(const import_reading& reading) {
-    return reading.result == import_reading::outcome::all_written ||
-           reading.result == import_reading::outcome::to_merge;
-}
-
 // The records an import hands over while its text is read, written to the
 // new file by one writer thread in turn, so that no part waits for
 // another's write (the file takes one write at a time). A second thread
@@ -517,37 +512,57 @@ private:
     std::optional<file_error> failure_;
 };
 
-// The text read with its records going to the new file: whether they all
-// went there.
-struct early_reading {
-    import_reading reading;
-    bool complete = false;
-};
-early_reading read_into(const new_file& file, const import_steps& steps) {
-    early_records sink(file);
-    early_reading early{steps.read(&sink)};
-    early.complete = sink.finish().ok() && early.reading.result == import_reading::outcome::all_written;
-    return early;
+// The choice of an import among a run of records of one key: the first is
+// stored unless the file holds the key; the others, and that first when it
+// does, are skipped, or with replace each replaces the one before it.
+merge_choice import_choice(std::vector<import_action>& actions, bool replace) {
+    return [&actions, replace](std::size_t first, std::size_t end, bool in_file) {
+        bool stored = in_file;
+        std::optional<std::size_t> winner;
+        for (std::size_t k = first; k < end; ++k) {
+            if (!stored) {
+                actions[k] = import_action::stored;
+                stored = true;
+            } else if (!replace) {
+                actions[k] = import_action::skipped;
+                continue;
+            } else {
+                actions[k] = import_action::replaced;
+            }
+            winner = k - first;
+        }
+        return winner;
+    };
 }
 
-// An import into a database that holds no records, with the lock held: a
-// new file beside it that the records go to as they are read.
-change_outcome import_locked(const locked_database& locked, const import_steps& steps) {
-    if (locked.count != 0) {
-        const import_reading reading = steps.read(nullptr);
-        if (!has_records_to_store(reading)) return nothing_stored();
-        return merge_locked(locked, reading.sorted, steps.choose, steps.unsorted_edit);
-    }
-    file_result<std::unique_ptr<new_file>> made = locked.replacement.make_new(locked.old_file);
-    if (!made) return failure(made.error());
-    new_file& file = **made;
-    const early_reading early = read_into(file, steps);
-    if (!has_records_to_store(early.reading)) return nothing_stored();
-    if (!early.complete) return merge_locked(locked, early.reading.sorted, steps.choose, steps.unsorted_edit);
-    if (const file_result<> flushed = file.flush(); !flushed)
-        return failure({file_step::write, flushed.error().error});
-    return replacement_outcome(locked.replacement.put_in_place(file, db.db_file, locked.old_file,
-                                                               db_backup_name(locked.replacement.name())));
+// The records put in one by one, in the text's order, each placed by a
+// search from the end: for a file whose records are out of order, where
+// only this gives each record the place the program's own insertion gives
+// it.
+record_edit one_by_one(std::span<const device_record> sorted, std::span<const std::uint32_t> places,
+                       std::vector<import_action>& actions, bool replace) {
+    return [=, &actions](record_list& records) {
+        bool stores = false;
+        const std::size_t count = places.empty() ? sorted.size() : places.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t place = places.empty() ? i : places[i];
+            if (place >= sorted.size()) continue;
+            const device_record& record = sorted[place];
+            const auto same = std::find_if(records.begin(), records.end(), [&](const device_record& r) {
+                return db_compare_keys(r, record) == 0;
+            });
+            if (same != records.end() && !replace) {
+                actions[place] = import_action::skipped;
+                continue;
+            }
+            actions[place] = same != records.end() ? import_action::replaced : import_action::stored;
+            stores = true;
+            if (same != records.end()) records.erase(same);
+            records.insert(records.begin() + static_cast<std::ptrdiff_t>(db_insertion_place(records, record)),
+                           record);
+        }
+        return stores;
+    };
 }
 
 // The records to store as the bytes of a new database: the chosen record
@@ -561,37 +576,172 @@ std::vector<std::string_view> chosen_pieces(std::span<const device_record> sorte
     return pieces;
 }
 
-// An import where the database's name stands for no file: the new file
-// linked into place. When another program made the database meanwhile,
-// the records go into that one as a change of it.
-change_outcome import_into_none(const import_steps& steps, const lock_waiter& waiter) {
+}  // namespace
+
+// Where the database stood when the import began, and what it holds for
+// the records to go to.
+struct db_import::state {
+    enum class where { none, unopened, with_records, locked } where = where::with_records;
+    lock_waiter waiter;
+    std::optional<change_outcome> refusal;
+    std::optional<requests_held> held;  // while the lock is
+    locked_database locked;
+    std::unique_ptr<new_file> file;
+    std::unique_ptr<early_records> sink;  // writes to file
+
+    // Waits for the sink's writes: whether the file holds all the records.
+    bool file_complete(bool all_in_sink) {
+        if (!sink) return false;
+        const bool written = sink->finish().ok();
+        return written && all_in_sink;
+    }
+    void drop_file() {
+        sink.reset();
+        file.reset();
+    }
+    // The new file that the records can go to.
+    void take_file(std::unique_ptr<new_file> made) {
+        file = std::move(made);
+        sink = std::make_unique<early_records>(*file);
+    }
+    void unlock() {
+        if (!held) return;
+        db.db_file.unlock();
+        held.reset();
+    }
+    ~state() {
+        drop_file();
+        unlock();
+        db_reset_cache();
+    }
+
+    void lock_empty();
+    change_outcome store_locked(std::span<const device_record> sorted, bool complete, const merge_choice& choose,
+                                const record_edit& edit);
+    change_outcome store_into_none(std::span<const device_record> sorted, bool complete,
+                                   const merge_choice& choose, const record_edit& edit);
+};
+
+// The empty database locked, with a new file beside it.
+void db_import::state::lock_empty() {
+    where = where::locked;
+    if (const file_result<> taken = db.db_file.lock_named(db.database_path, waiter); !taken) {
+        refusal = failure(taken.error());
+        return;
+    }
+    held.emplace();
+    const file_result<file_status> status = db.db_file.status();
+    file_result<> resolved = status ? locked.replacement.resolve(db.database_path) : file_result<>(status.error());
+    if (!resolved) {
+        refusal = failure(resolved.error());
+        unlock();
+        return;
+    }
+    locked.old_file = *status;
+    locked.replacement.remove_leftovers();
+    locked.count = static_cast<std::size_t>(locked.old_file.size) / record_size;
+    // Another program may have filled it before the lock was taken.
+    if (locked.count != 0) return;
+    file_result<std::unique_ptr<new_file>> made = locked.replacement.make_new(locked.old_file);
+    if (!made) {
+        refusal = failure(made.error());
+        unlock();
+        return;
+    }
+    take_file(std::move(*made));
+}
+
+change_outcome db_import::state::store_locked(std::span<const device_record> sorted, bool complete,
+                                              const merge_choice& choose, const record_edit& edit) {
+    try {
+        if (!complete || locked.count != 0) {
+            drop_file();
+            return merge_locked(locked, sorted, choose, edit);
+        }
+        if (const file_result<> flushed = file->flush(); !flushed)
+            return failure({file_step::write, flushed.error().error});
+        return replacement_outcome(locked.replacement.put_in_place(*file, db.db_file, locked.old_file,
+                                                                   db_backup_name(locked.replacement.name())));
+    } catch (const std::bad_alloc&) {
+        // The records did not fit in memory; nothing was written.
+        return read_failure(ENOMEM);
+    }
+}
+
+// Where the database's name stood for no file: the new file linked into
+// place. When another program made the database meanwhile, the records go
+// into that one as a change of it.
+change_outcome db_import::state::store_into_none(std::span<const device_record> sorted, bool complete,
+                                                 const merge_choice& choose, const record_edit& edit) {
     const std::string& path = db.database_path;
-    std::optional<new_file> file;
-    file.emplace(path);
-    const early_reading early = file->is_open() ? read_into(*file, steps) : early_reading{steps.read(nullptr)};
-    const import_reading& reading = early.reading;
-    if (!has_records_to_store(reading)) return nothing_stored();
     file_result<> placed;
-    if (early.complete) {
+    if (complete) {
         placed = file->flush();
         if (placed) placed = file->place_as(path);
     } else {
-        file.reset();
-        const std::vector<std::string_view> pieces = chosen_pieces(reading.sorted, steps.choose);
+        drop_file();
+        const std::vector<std::string_view> pieces = chosen_pieces(sorted, choose);
         if (pieces.empty()) return nothing_stored();
         placed = create_whole_file(path, pieces);
     }
+    drop_file();
     if (placed) {
         if (!open_database()) return outcome_of(change_status::reopen_failed, db.last_open_failure);
         return {};
     }
     if (placed.error().step != file_step::exists) return failure(placed.error());
-    // Another program made the database meanwhile.
     if (!open_database()) return outcome_of(change_status::unopened, db.last_open_failure);
-    return db_merge(reading.sorted, steps.choose, steps.unsorted_edit, waiter);
+    return db_merge(sorted, choose, edit, waiter);
 }
 
-}  // namespace
+db_import::db_import(const lock_waiter& waiter) : state_(std::make_unique<state>()) {
+    state& now = *state_;
+    now.waiter = waiter;
+    db_reset_cache();
+    if (!db.db_file.is_open() && name_is_free(db.database_path)) {
+        now.where = state::where::none;
+        if (auto made = std::make_unique<new_file>(db.database_path); made->is_open()) now.take_file(std::move(made));
+    } else if (!database_ready()) {
+        now.where = state::where::unopened;
+    } else if (db_record_count() == 0) {
+        now.lock_empty();
+    }
+}
+
+db_import::~db_import() = default;
+
+std::optional<change_outcome> db_import::refusal() const { return state_->refusal; }
+
+import_sink* db_import::sink() { return state_->sink.get(); }
+
+change_outcome db_import::store(std::span<const device_record> sorted, std::span<const std::uint32_t> places,
+                                bool all_in_sink, bool replace, std::vector<import_action>& actions) {
+    state& now = *state_;
+    if (now.refusal) return *now.refusal;
+    actions.assign(sorted.size(), import_action::stored);
+    const merge_choice choose = import_choice(actions, replace);
+    const record_edit edit = one_by_one(sorted, places, actions, replace);
+    const bool complete = now.file_complete(all_in_sink);
+    change_outcome outcome;
+    switch (now.where) {
+    case state::where::none:
+        outcome = now.store_into_none(sorted, complete, choose, edit);
+        break;
+    case state::where::unopened:
+        outcome = outcome_of(change_status::unopened, db.last_open_failure);
+        break;
+    case state::where::with_records:
+        outcome = db_merge(sorted, choose, edit, now.waiter);
+        break;
+    case state::where::locked:
+        outcome = now.store_locked(sorted, complete, choose, edit);
+        now.unlock();
+        break;
+    }
+    db_reset_cache();
+    return outcome;
+}
+
 
 bool db_open() { return db_open_file(program_database); }
 
@@ -723,21 +873,6 @@ change_outcome db_merge(std::span<const device_record> sorted, const merge_choic
     return locked_change(waiter, [&](const locked_database& locked) {
         return merge_locked(locked, sorted, choose, unsorted_edit);
     });
-}
-
-change_outcome db_import(const import_steps& steps, const lock_waiter& waiter) {
-    if (!db.db_file.is_open() && name_is_free(db.database_path)) return import_into_none(steps, waiter);
-    if (!database_ready()) {
-        const import_reading reading = steps.read(nullptr);
-        if (!has_records_to_store(reading)) return nothing_stored();
-        return outcome_of(change_status::unopened, db.last_open_failure);
-    }
-    if (db_record_count() == 0) return locked_change(waiter, [&](const locked_database& locked) {
-        return import_locked(locked, steps);
-    });
-    const import_reading reading = steps.read(nullptr);
-    if (!has_records_to_store(reading)) return nothing_stored();
-    return db_merge(reading.sorted, steps.choose, steps.unsorted_edit, waiter);
 }
 
 file_result<long> db_file_bytes() { return db.db_file.length(); }

@@ -15,6 +15,7 @@
 // hard links becomes a file of its own.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -221,39 +222,53 @@ protected:
     ~import_sink() = default;
 };
 
-// What the reading of an import's text came to.
-struct import_reading {
-    enum class outcome {
-        unread,            // the text could not be read; nothing is changed
-        nothing_to_store,  // nothing is changed
-        all_written,       // every record went to the sink, each key above the one before
-        to_merge,          // the records are to be merged
-    } result = outcome::unread;
-    // The records to store, sorted by key (those of one key in the order
-    // they are to be chosen from): all of them when all_written.
-    std::span<const device_record> sorted;
-};
+// What an import did with each record it was given.
+enum class import_action : unsigned char { stored, replaced, skipped };
 
-// The import's parts: the reading of its text, given a sink when the
-// database holds no records, and the merge's choices (see db_merge).
-struct import_steps {
-    std::function<import_reading(import_sink* sink)> read;
-    merge_choice choose;
-    record_edit unsorted_edit;
-};
-
-// An import into the database last given to db_open_file, in one change.
+// An import into the database last given to db_open_file, in one change:
+// begun before its text is read, then given the text's records to store.
 // Where the database holds no record (it is empty, or its name stands for
-// no file), the text's records go to the new file as they are read, so
-// that the disk can begin on them at once: into an empty database under
-// the lock, held while the text is read; into none, a new database linked
-// into place, which fails rather than overwrite one that another program
-// made meanwhile (the records then go into that one). When they all went
-// there, the new file is the database; else they are merged as db_merge
-// merges them (into no database: a new one made of the chosen records).
-// A database that holds records has its text read before the lock is
-// taken. An import that stores nothing writes nothing (not_stored).
-change_outcome db_import(const import_steps& steps, const lock_waiter& waiter = {});
+// no file), the records can go to a new file as the text is read (sink()),
+// so that the disk can begin on them at once: into an empty database under
+// the lock, taken when the import begins and held until it ends; into none,
+// a new database linked into place, which fails rather than overwrite one
+// that another program made meanwhile (the records then go into that one).
+// An import that is never stored changes nothing.
+class db_import {
+public:
+    explicit db_import(const lock_waiter& waiter = {});
+    db_import(const db_import&) = delete;
+    db_import& operator=(const db_import&) = delete;
+    ~db_import();
+
+    // Why the import cannot be made (the lock was not taken, the new file
+    // not made), before its text is read; none when it can.
+    std::optional<change_outcome> refusal() const;
+    // Where the text's records go as they are read, at their places in the
+    // text's order; null when they cannot.
+    import_sink* sink();
+
+    // Stores the records, sorted by key (those of one key in the text's
+    // order), and says what became of each in `actions` (by its place in
+    // `sorted`). The first record of a key is stored unless the database
+    // holds the key; the others, and that first when it does, are skipped,
+    // or with `replace` each replaces the one before it. `all_in_sink`:
+    // every one went to the sink in this order, each key above the one
+    // before, so that the new file holds them all. The database's own
+    // records are read forward in blocks and the new file written from
+    // their bytes and the chosen records; a file whose records are out of
+    // order gets the records one by one in the text's order, each at the
+    // place db_insertion_place gives (`places`: each text device's place
+    // in `sorted`, those past its end not stored; empty when they are in
+    // the text's order). Nothing is written when nothing is to be stored
+    // (not_stored).
+    change_outcome store(std::span<const device_record> sorted, std::span<const std::uint32_t> places,
+                         bool all_in_sink, bool replace, std::vector<import_action>& actions);
+
+private:
+    struct state;
+    std::unique_ptr<state> state_;
+};
 
 // ---- The command line's reads ----
 
