@@ -1,8 +1,12 @@
 // cli_bench: times harnex-cli's commands on a database of 32,000 records
+// (or as many as asked for)
 // against C floors run interleaved with them (bench/cli_floor.c), and
 // takes each command's peak memory against a run that does nothing.
 //
-//   cli_bench [PAIRS]     (default 21; at least 21)
+//   cli_bench [PAIRS [RECORDS [varied]]]     (defaults 21, at least 21, and 32000)
+//
+// With "varied", each record's company, product and port all differ from
+// the others' in their text and length, as a real database's do.
 //
 // It works in a fresh folder beside the program, on the file system of the
 // build folder, and checks that each command's output and files are the
@@ -19,7 +23,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "domain/device_list.h"
@@ -73,9 +79,39 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
     if (!write_whole_file(path, bytes)) std::abort();
 }
 
-// The starter devices over and over, each copy's companies numbered, in
-// the database's order.
+// The number with a comma between each three digits: 32,000.
+std::string with_thousands(std::size_t number) {
+    const std::string digits = std::to_string(number);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+// A field's bytes: the text, blank-padded.
+template <std::size_t width>
+void set_text(char (&field)[width], const std::string& text) {
+    std::memset(field, ' ', width);
+    std::memcpy(field, text.data(), std::min(width, text.size()));
+}
+
+// Letters, digits and spaces of a length between least and most, drawn.
+std::string drawn_text(std::mt19937& random, std::size_t least, std::size_t most) {
+    static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -/";
+    std::string text(std::uniform_int_distribution<std::size_t>(least, most)(random), ' ');
+    for (char& c : text) c = letters[std::uniform_int_distribution<std::size_t>(0, letters.size() - 1)(random)];
+    text.front() = 'A' + static_cast<char>(random() % 26);
+    return text;
+}
+
+bool varied_records = false;
+
+// The starter devices over and over, each copy's companies numbered (or,
+// varied, each company, product and port drawn), in the database's order.
 std::vector<device_record> many_devices(std::size_t count, const char* tag) {
+    std::mt19937 random(tag[0]);
     const std::string text = read_bytes(fs::path(HARNEX_SOURCE_DIR) / "data/devices.txt");
     const result<std::vector<device_record>> starter = build_device_list(text);
     if (!starter) std::abort();
@@ -84,8 +120,13 @@ std::vector<device_record> many_devices(std::size_t count, const char* tag) {
         device_record record = (*starter)[i % starter->size()];
         char company[31];
         std::snprintf(company, sizeof company, "%.17s %s %06zu", record.company, tag, i / starter->size());
-        std::memset(record.company, ' ', sizeof record.company);
-        std::memcpy(record.company, company, std::strlen(company));
+        if (varied_records) {
+            set_text(record.company, drawn_text(random, 4, 20) + " " + tag + std::to_string(i));
+            set_text(record.product, drawn_text(random, 6, 49));
+            set_text(record.port, drawn_text(random, 3, 19));
+        } else {
+            set_text(record.company, company);
+        }
         records.push_back(record);
     }
     std::sort(records.begin(), records.end(), [](const device_record& a, const device_record& b) {
@@ -155,6 +196,8 @@ void same_files(const fs::path& a, const fs::path& b) {
 
 int main(int argc, char** argv) {
     const int pairs = std::max(21, argc > 1 ? std::atoi(argv[1]) : 21);
+    const std::size_t record_count = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 32000;
+    varied_records = argc > 3 && std::string_view(argv[3]) == "varied";
     build_folder = fs::canonical("/proc/self/exe").parent_path().parent_path();
     std::string pattern = (build_folder / "cli-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return 1;
@@ -163,7 +206,7 @@ int main(int argc, char** argv) {
     const std::string cli = (build_folder / "harnex-cli").string();
     const std::string floor = (build_folder / "bench/cli_floor").string();
 
-    const std::vector<device_record> records = many_devices(32000, "A");
+    const std::vector<device_record> records = many_devices(record_count, "A");
     const std::string database = encode_device_list(records);
     write_bytes("database.dat", database);
     const long database_kib = static_cast<long>(database.size() / 1024);
@@ -175,9 +218,13 @@ int main(int argc, char** argv) {
     // A run that does nothing, for the memory of the runtime alone.
     const long nothing_kib = peak_kib({cli, "--version"});
 
-    // cable N M: a modem and a computer, and their drawing.
-    std::size_t computer = 0;
-    while (std::memcmp(records[computer].company, "Bench computer", 14) != 0) ++computer;
+    // cable N M: a modem and a computer, and their drawing (varied, the
+    // first record and one three quarters on).
+    std::size_t computer = records.size() * 3 / 4;
+    if (!varied_records) {
+        computer = 0;
+        while (std::memcmp(records[computer].company, "Bench computer", 14) != 0) ++computer;
+    }
     const std::string second = std::to_string(computer + 1);
     run({cli, "cable", "1", second}, "expected.txt");
     const std::string cable_text = read_bytes("expected.txt");
@@ -199,8 +246,8 @@ int main(int argc, char** argv) {
     }
     run({cli, "export"}, "all.txt");
 
-    // Import: 32,000 devices into an empty database, and 1,000 new ones
-    // into the 32,000; the floor writes the result once.
+    // Import: all the devices into an empty database, and 1,000 new ones
+    // into them; the floor writes the result once.
     const std::vector<device_record> extra = many_devices(1000, "B");
     std::vector<device_record> merged = records;
     merged.insert(merged.end(), extra.begin(), extra.end());
@@ -216,10 +263,14 @@ int main(int argc, char** argv) {
         const char* result;
     };
     const std::string empty;
+    const std::string all = with_thousands(record_count);
+    const std::string import_names[] = {"import " + all + " into an empty database",
+                                        "import " + all + " where there is no database",
+                                        "import 1,000 into " + all + " records"};
     const import_case imports[] = {
-        {"import 32,000 into an empty database", &empty, "all.txt", "all.dat"},
-        {"import 32,000 where there is no database", nullptr, "all.txt", "all.dat"},
-        {"import 1,000 into 32,000 records", &database, "extra.txt", "merged.dat"},
+        {import_names[0].c_str(), &empty, "all.txt", "all.dat"},
+        {import_names[1].c_str(), nullptr, "all.txt", "all.dat"},
+        {import_names[2].c_str(), &database, "extra.txt", "merged.dat"},
     };
     write_bytes("all.dat", database);
     auto set_before = [](const import_case& c) {
@@ -242,7 +293,7 @@ int main(int argc, char** argv) {
     f = measure(
         pairs, [&] { write_bytes("database.dat", database); }, [&] { return run({cli, "delete", "1"}, "out.txt"); },
         [&] { return run({floor, "replace", "all.dat", "target.dat"}, "floor.txt"); }, none);
-    print("delete 1 (floor: writing 32,000 records once)", f);
+    print(("delete 1 (floor: writing " + all + " records once)").c_str(), f);
     write_bytes("database.dat", database);
     memory.emplace_back("delete 1", peak_kib({cli, "delete", "1"}));
 

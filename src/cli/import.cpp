@@ -1,9 +1,13 @@
 #include "cli/import.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +23,7 @@
 #include "domain/record_order.h"
 #include "platform/regular_file.h"
 #include "storage/database.h"
+#include "util/parallel.h"
 
 namespace harnex {
 namespace {
@@ -129,6 +134,57 @@ void write_import_report(const imported_devices& devices, bool refused_only, std
     }
 }
 
+// The report of an import whose records the database now holds, all
+// stored in the text's order: the records' memory given back, then the
+// records read back from the database a block at a time, and the lines
+// made in pieces on a few cores, each piece in memory of its own. False
+// after a message when they cannot be read back.
+bool write_stored_report(imported_devices& devices, std::ostream& out, std::ostream& err) {
+    constexpr std::size_t block_records = 64;  // 23 KiB a core
+    constexpr std::size_t least_piece = 4096;
+    constexpr std::size_t most_pieces = 8;
+    record_list().swap(devices.records);
+    const std::size_t count = devices.count();
+    const std::size_t pieces = std::clamp<std::size_t>(count / least_piece, 1, most_pieces);
+    struct piece {
+        std::unique_ptr<char[]> text;
+        std::size_t size = 0;
+        bool whole = false;               // every line made
+        std::optional<file_error> error;  // why not, unless the file ended early
+    };
+    std::vector<piece> made(pieces);
+    run_at_once(pieces, [&](std::size_t at) {
+        piece& mine = made[at];
+        const std::size_t first = count * at / pieces;
+        const std::size_t end = count * (at + 1) / pieces;
+        try {
+            mine.text = std::make_unique_for_overwrite<char[]>((end - first) * longest_report_line);
+            std::array<device_record, block_records> block;
+            char* line = mine.text.get();
+            for (std::size_t next = first; next < end; next += block_records) {
+                const std::size_t wanted = std::min(block_records, end - next);
+                const file_result<std::size_t> got = db_read_records(next, wanted, block.data());
+                if (!got) mine.error = got.error();
+                if (!got || *got != wanted) return;
+                for (std::size_t i = 0; i < wanted; ++i)
+                    line = put_report_line(line, import_action::stored, devices.lines[next + i], block[i]);
+            }
+            mine.size = static_cast<std::size_t>(line - mine.text.get());
+            mine.whole = true;
+        } catch (const std::bad_alloc&) {
+            mine.error = file_error{file_step::read, ENOMEM};
+        }
+    });
+    for (const piece& done : made) {
+        if (done.whole) continue;
+        err << "harnex-cli: " << db_file_name() << ": "
+            << (done.error ? file_cause(*done.error) : std::string("shorter than when it was opened")) << '\n';
+        return false;
+    }
+    for (const piece& done : made) out.write(done.text.get(), static_cast<std::streamsize>(done.size));
+    return true;
+}
+
 // How many parts a large text is read in: HARNEX_IMPORT_PARTS, for the
 // benchmarks, else (0) one for each of the processor's cores.
 unsigned import_parts() {
@@ -183,6 +239,10 @@ command_result import_command(const command_line& line, std::ostream& out, std::
         import.store(std::span(devices->records.data(), devices->mergeable), devices->places, devices->written_early,
                      line.replace, devices->actions);
     if (!report_change(path, outcome, err)) return {cli_change_failed};
+    if (outcome.status == change_status::done && import.stored_as_given()) {
+        if (!write_stored_report(*devices, out, err)) return {cli_usage_error, true};
+        return {cli_done, true};
+    }
     write_import_report(*devices, false, out);
     return {refusals ? cli_refused : cli_done, outcome.made() && stores_any(*devices)};
 }

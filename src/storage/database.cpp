@@ -588,6 +588,7 @@ struct db_import::state {
     locked_database locked;
     std::unique_ptr<new_file> file;
     std::unique_ptr<early_records> sink;  // writes to file
+    bool placed = false;  // the file is the database now
 
     // Waits for the sink's writes: whether the file holds all the records.
     bool file_complete(bool all_in_sink) {
@@ -660,8 +661,10 @@ change_outcome db_import::state::store_locked(std::span<const device_record> sor
         }
         if (const file_result<> flushed = file->flush(); !flushed)
             return failure({file_step::write, flushed.error().error});
-        return replacement_outcome(locked.replacement.put_in_place(*file, db.db_file, locked.old_file,
-                                                                   db_backup_name(locked.replacement.name())));
+        const change_outcome outcome = replacement_outcome(locked.replacement.put_in_place(
+            *file, db.db_file, locked.old_file, db_backup_name(locked.replacement.name())));
+        placed = outcome.made();
+        return outcome;
     } catch (const std::bad_alloc&) {
         // The records did not fit in memory; nothing was written.
         return read_failure(ENOMEM);
@@ -674,22 +677,23 @@ change_outcome db_import::state::store_locked(std::span<const device_record> sor
 change_outcome db_import::state::store_into_none(std::span<const device_record> sorted, bool complete,
                                                  const merge_choice& choose, const record_edit& edit) {
     const std::string& path = db.database_path;
-    file_result<> placed;
+    file_result<> linked;
     if (complete) {
-        placed = file->flush();
-        if (placed) placed = file->place_as(path);
+        linked = file->flush();
+        if (linked) linked = file->place_as(path);
     } else {
         drop_file();
         const std::vector<std::string_view> pieces = chosen_pieces(sorted, choose);
         if (pieces.empty()) return nothing_stored();
-        placed = create_whole_file(path, pieces);
+        linked = create_whole_file(path, pieces);
     }
     drop_file();
-    if (placed) {
+    if (linked) {
+        placed = complete;
         if (!open_database()) return outcome_of(change_status::reopen_failed, db.last_open_failure);
         return {};
     }
-    if (placed.error().step != file_step::exists) return failure(placed.error());
+    if (linked.error().step != file_step::exists) return failure(linked.error());
     if (!open_database()) return outcome_of(change_status::unopened, db.last_open_failure);
     return db_merge(sorted, choose, edit, waiter);
 }
@@ -711,6 +715,8 @@ db_import::db_import(const lock_waiter& waiter) : state_(std::make_unique<state>
 db_import::~db_import() = default;
 
 std::optional<change_outcome> db_import::refusal() const { return state_->refusal; }
+
+bool db_import::stored_as_given() const { return state_->placed; }
 
 import_sink* db_import::sink() { return state_->sink.get(); }
 

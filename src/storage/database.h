@@ -264,6 +264,9 @@ public:
     // (not_stored).
     change_outcome store(std::span<const device_record> sorted, std::span<const std::uint32_t> places,
                          bool all_in_sink, bool replace, std::vector<import_action>& actions);
+    // After store: the database is the sink's new file, which holds exactly
+    // the records given, in their order, all stored.
+    bool stored_as_given() const;
 
 private:
     struct state;
