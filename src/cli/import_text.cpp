@@ -76,7 +76,7 @@ struct text_part {
     bool changed = false;  // its text was not the one counted
     bool sorted = true;  // its records are sorted by key
     bool rising = true;  // each key is above the one before, and no device is refused
-    bool written = false;  // all its records are in the early file
+    bool written = false;  // all its records went to the sink
 };
 
 // Hands a part's records to storage's sink while they rise, a few hundred
@@ -199,7 +199,7 @@ file_result<std::vector<text_part>> split_text(const regular_file& file, unsigne
 }
 
 // Whether the records are sorted, and whether they all rise and went to the
-// early file: each part's own order, and where one part meets the next.
+// sink: each part's own order, and where one part meets the next.
 void note_order(const std::vector<text_part>& parts, imported_devices& devices) {
     devices.sorted = true;
     devices.written_early = true;

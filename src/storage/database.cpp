@@ -1,25 +1,26 @@
 // The device database: reads through the 20-record cache, the search's own
-// forward reads of whole blocks, and the one write path, which works under
-// an exclusive lock and has the platform put a complete new file in the old
+// forward reads of whole blocks, the command line's reads by record and by
+// block, the import, and the one write path, which works under an
+// exclusive lock and has the platform put a complete new file in the old
 // one's place, keeping the old one as the backup.
 #include "storage/database.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <cerrno>
 #include <climits>
-#include <cstdint>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "domain/block_search.h"
