@@ -42,8 +42,9 @@ struct device_pins {
 
     bool is_input(int pin) const { return use[pin] == pin_use::input; }
     bool is_output(int pin) const { return use[pin] == pin_use::output; }
+    bool is_signal_ground(int pin) const { return use[pin] == pin_use::signal_ground; }
     bool is_ground(int pin) const {
-        return use[pin] == pin_use::signal_ground || use[pin] == pin_use::frame_ground;
+        return is_signal_ground(pin) || use[pin] == pin_use::frame_ground;
     }
     bool carries_signal(int pin) const { return is_input(pin) || is_output(pin); }
     // The name the pin's signal is compared by.

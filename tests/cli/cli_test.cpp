@@ -169,12 +169,11 @@ TEST_F(cli_test, cable_prints_the_page_of_the_design_screen) {
               "Nothing in either device can drive pin 5 (CTS) of the right device.\n");
 }
 
-// A PC's 9-pin port, a modem without frame ground and a printer busy on
-// pin 11, which no DE-9 connector has.
+// A PC's 9-pin port, a modem whose frame ground on pin 1 a DE-9 carries on
+// its shell, and two devices that use pins no DE-9 connector has: a printer
+// busy on pin 11 and a synchronous modem with its clocks on 15, 17 and 24.
 void write_de9_database() {
-    device_record modem = external_modem();
-    set_pin(modem, 1, "", ' ');
-    write_database({pc_9pin(), modem, printer_busy_on_11()});
+    write_database({pc_9pin(), external_modem(), printer_busy_on_11(), synchronous_modem()});
 }
 
 // The lines of a page, and the drawing's lines among them: from the line
@@ -241,28 +240,40 @@ TEST_F(cli_test, de9_numbers_the_sides_named) {
         EXPECT_EQ(drawing_of(page), expected);
     }
 
+    // A side whose device uses a pin a DE-9 lacks is refused in one line,
+    // whether or not the cable wires that pin; the other side may be DE-9.
     const struct {
         std::vector<std::string> arguments;
         std::string error;
+        bool alone;  // the line without the usage line
     } refused[] = {
         {{"cable", "--de9", "right", "1", "3"},
-         "harnex-cli: --de9: pin 11 (PB) of the right device has no DE-9 pin"},
+         "harnex-cli: device 3 uses pin 11, which a DE-9 lacks", true},
+        // The printer chosen first is the right device.
         {{"cable", "--de9", "both", "3", "1"},
-         "harnex-cli: --de9: pin 11 (PB) of the right device has no DE-9 pin"},
+         "harnex-cli: device 3 uses pin 11, which a DE-9 lacks", true},
+        {{"cable", "--de9", "right", "1", "4"},
+         "harnex-cli: device 4 uses pin 15, which a DE-9 lacks", true},
+        {{"cable", "--de9", "left", "4", "1"},
+         "harnex-cli: device 4 uses pin 15, which a DE-9 lacks", true},
         {{"cable", "--de9", "up", "1", "2"},
-         "harnex-cli: --de9 takes left, right or both, not \"up\""},
-        {{"cable", "1", "2", "--de9"}, "harnex-cli: --de9 needs left, right or both"},
+         "harnex-cli: --de9 takes left, right or both, not \"up\"", false},
+        {{"cable", "1", "2", "--de9"}, "harnex-cli: --de9 needs left, right or both", false},
         {{"cable", "--nets", "--de9", "left", "1", "2"},
-         "harnex-cli: --de9 and --nets exclude each other (--nets gives DB25 pins)"},
+         "harnex-cli: --de9 and --nets exclude each other (--nets gives DB25 pins)", false},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.error);
         const result failed = run(c.arguments);
         EXPECT_EQ(failed.status, 2);
         EXPECT_EQ(failed.out, "");
-        EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.error);
+        if (c.alone)
+            EXPECT_EQ(failed.err, c.error + "\n");
+        else
+            EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.error);
     }
     EXPECT_EQ(run({"cable", "--de9", "left", "1", "3"}).status, 0);
+    EXPECT_EQ(run({"cable", "--de9", "left", "1", "4"}).status, 0);
 }
 
 TEST_F(cli_test, nets_prints_the_plan_for_scripts) {

@@ -59,8 +59,8 @@ TEST(cable_plan_test, every_pair_of_starter_devices_gets_a_right_cable_or_reason
             EXPECT_EQ(plan.made, plan.standard != standard_fit::right);
             expect_only_the_pairs_codes(plan);
             expect_fits(plan, pin_numbering{});
-            const bool left = side_fits_de9(plan.cable.nets, 'L');
-            const bool right = side_fits_de9(plan.cable.nets, 'R');
+            const bool left = pin_lacking(plan.left, connector::de9) == 0;
+            const bool right = pin_lacking(plan.right, connector::de9) == 0;
             expect_fits(plan, {left ? connector::de9 : connector::db25,
                                right ? connector::de9 : connector::db25});
         }
