@@ -52,7 +52,8 @@ struct design_screen {
 
     void draw(int window) const {
         win_putc(window, 12);
-        for (const std::string& line : design_lines(plan, first, second, shown()))
+        for (const std::string& line :
+             design_lines(plan, first, second, shown(), design_for::screen))
             write_line(window, line);
         write_line(window, status);
         win_puts(window, numberings.size() > 1

@@ -169,6 +169,43 @@ TEST_F(cli_test, cable_prints_the_page_of_the_design_screen) {
               "Nothing in either device can drive pin 5 (CTS) of the right device.\n");
 }
 
+// Under the marker of a made cable, each fault of the standard diagram
+// that --nets gives, in full, then the other notes.
+TEST_F(cli_test, a_made_cable_says_on_the_page_why_the_standard_diagram_does_not_suit) {
+    const result made = run({"cable", "odd", "3"});
+    EXPECT_EQ(made.status, 0);
+    const std::string indent(21, ' ');
+    std::string notes;
+    for (const char* line : {
+             "Made for these two devices: diagram G07 does not suit them.",
+             "The signal grounds, pin 5 (SG) of the left device and pin 7",
+             "(SG) of the right device, are not joined.",
+             "Ground pin 7 (SG) of the right device is joined to pin 7",
+             "(DTR) of the left device.",
+             "Ground pin 5 (SG) of the left device is joined to pin 4",
+             "(RTS) of the right device.",
+             "Nothing drives pin 5 (CTS) of the right device.",
+             "No input of the left device can take the busy line 4 (RTS),",
+             "and the right device does not send XON/XOFF: it cannot be",
+             "paced.",
+             "The signal ground of the left device is pin 5.",
+         })
+        notes += indent + line + "\n";
+    ASSERT_GE(made.out.size(), notes.size());
+    EXPECT_EQ(made.out.substr(made.out.size() - notes.size()), notes);
+    EXPECT_EQ(made.out.substr(made.out.size() - notes.size() - 2, 2), "\n\n");
+    // The same faults, one to a line, in --nets.
+    const std::string nets = run({"cable", "--nets", "odd", "3"}).out;
+    EXPECT_EQ(nets.substr(nets.find("\nfault ") + 1),
+              "fault The signal grounds, pin 5 (SG) of the left device and pin 7 (SG) of the "
+              "right device, are not joined.\n"
+              "fault Ground pin 7 (SG) of the right device is joined to pin 7 (DTR) of the left "
+              "device.\n"
+              "fault Ground pin 5 (SG) of the left device is joined to pin 4 (RTS) of the right "
+              "device.\n"
+              "fault Nothing drives pin 5 (CTS) of the right device.\n");
+}
+
 // A PC's 9-pin port, a modem whose frame ground on pin 1 a DE-9 carries on
 // its shell, and two devices that use pins no DE-9 connector has: a printer
 // busy on pin 11 and a synchronous modem with its clocks on 15, 17 and 24.
@@ -355,6 +392,8 @@ TEST_F(cli_test, wireviz_prints_a_harness_with_loops_for_jumpers) {
               "    wirecount: 3\n"
               "    type: RS-232 cable\n"
               "    notes: \"Made for these two devices: diagram G05 does not suit them. "
+              "Nothing drives pin 5 (CTS) of the left device. Nothing drives pin 6 (DSR) of "
+              "the left device. Nothing drives pin 8 (DCD) of the left device. "
               "Left-side loop: 4 (RTS) turns on 5 (CTS). Left-side loop: 20 (DTR) turns on 6 "
               "(DSR) and 8 (DCD). The right device has no busy line: pace it by XON/XOFF.\"\n"
               "connections:\n"

@@ -69,7 +69,7 @@ TEST(cable_page_test, the_design_lines_name_the_left_device_first_in_the_numbers
         };
         for (const std::string& note : indented(cable_note_lines(plan, c.numbering)))
             expected.push_back(note);
-        EXPECT_EQ(design_lines(plan, printer, pc, c.numbering), expected);
+        EXPECT_EQ(design_lines(plan, printer, pc, c.numbering, design_for::page), expected);
     }
 }
 
@@ -88,7 +88,7 @@ TEST(cable_page_test, the_page_names_both_devices_above_the_design) {
         "       Port: Port   Code: none",
         "",
     };
-    const std::vector<std::string> design = design_lines(plan, printer, pc, {});
+    const std::vector<std::string> design = design_lines(plan, printer, pc, {}, design_for::page);
     expected.insert(expected.end(), design.begin(), design.end());
     EXPECT_EQ(cable_page(plan, printer, pc, {}), expected);
     // The header takes 35 characters of the name.

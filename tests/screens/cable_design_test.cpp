@@ -90,7 +90,8 @@ TEST_F(cable_design_test, the_cable_of_the_plan_under_the_header) {
         ASSERT_FALSE(plan.cable.nets.empty());
         design(c.first, c.second);
         const std::vector<std::string> rows = screen_lines();
-        EXPECT_EQ(rows, rows_of(design_lines(plan, c.first, c.second, {}), "", closing));
+        EXPECT_EQ(rows, rows_of(design_lines(plan, c.first, c.second, {}, design_for::screen), "",
+                                closing));
         EXPECT_EQ(rows[0], c.header);
         EXPECT_EQ(rows[1], db25_pins);
         EXPECT_EQ(rows[2], "");
@@ -243,6 +244,48 @@ TEST_F(cable_design_test, f1_shows_the_help_and_other_keys_end_the_screen) {
         EXPECT_EQ(show_cable_design(pc_9pin(), modem_9pin(), main_window), key);
         EXPECT_EQ(console.keys_left(), 0u);
         EXPECT_EQ(screen_lines().back(), closing.back());
+    }
+}
+
+TEST_F(cable_design_test, faults_that_do_not_fit_are_counted_for_the_page) {
+    // A PC coded as a modem: the straight G12 breaks eleven rules, the made
+    // cable takes nine rows, and three faults fit above the count, in the
+    // numbers shown.
+    device_record dte = pc_db25();
+    set_field(dte.pin_config, "C14");
+    const std::string marker = "Made for these two devices: diagram G12 does not suit them.";
+    const std::string count = "... and 8 more: press P for the page.";
+    const struct {
+        std::initializer_list<int> keys;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {{},
+         {marker, "Data from pin 2 (TD) of the left device does not reach pin",
+          "3 (RD) of the right device alone.",
+          "Data from pin 2 (TD) of the right device does not reach pin",
+          "3 (RD) of the left device alone.",
+          "Two outputs, pin 2 (TD) of the left device and pin 2 (TD)",
+          "of the right device, are joined.", count}},
+        {{'9'},
+         {marker, "Data from pin 3 (TD) of the left device does not reach pin",
+          "3 (RD) of the right device alone.",
+          "Data from pin 2 (TD) of the right device does not reach pin",
+          "2 (RD) of the left device alone.",
+          "Two outputs, pin 3 (TD) of the left device and pin 2 (TD)",
+          "of the right device, are joined.", count}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notes[1]);
+        design(pc_db25(), dte, c.keys);
+        const std::vector<std::string> rows = screen_lines();
+        ASSERT_EQ(rows.size(), 25u);
+        // The header, the pins line, a blank, nine rows of drawing, a blank.
+        EXPECT_EQ(rows[12], "");
+        std::vector<std::string> expected;
+        for (const std::string& note : c.notes) expected.push_back(indent + note);
+        EXPECT_EQ(std::vector<std::string>(rows.begin() + 13, rows.end() - 4), expected);
+        EXPECT_EQ(std::vector<std::string>(rows.end() - 4, rows.end()),
+                  (std::vector<std::string>{"", closing[0], closing[1], closing[2]}));
     }
 }
 
