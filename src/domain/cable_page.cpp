@@ -36,12 +36,17 @@ std::string header_line(const device_record& left, const device_record& right) {
     return line + centred(right);
 }
 
+bool is_blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
 std::vector<std::string> device_lines(const char* label, const device_record& record) {
     const std::string code = shown_field(record.pin_config);
     const std::string indent(7, ' ');
-    return {label + shown_field(record.company), indent + shown_field(record.product),
-            indent + "Port: " + shown_field(record.port) +
-                "   Code: " + (code.find_first_not_of(' ') == std::string::npos ? "none" : code)};
+    std::vector<std::string> lines = {
+        label + shown_field(record.company), indent + shown_field(record.product),
+        indent + "Port: " + shown_field(record.port) + "   Code: " + (is_blank(code) ? "none" : code)};
+    for (const std::string& note : {shown_field(record.note1), shown_field(record.note2)})
+        if (!is_blank(note)) lines.push_back(indent + note);
+    return lines;
 }
 
 // The lines the notes may take under the drawing: all on the page; on the

@@ -31,9 +31,10 @@ std::vector<std::string> design_lines(const cable_plan& plan, const device_recor
                                       design_for where);
 
 // The printed page: for the left and then the right device, "Left:  " or
-// "Right: " and its company, then its product and "Port: PORT   Code: CODE"
-// ("none" for a device without a code) behind 7 blanks; a blank line; then
-// the design's lines, all of them.
+// "Right: " and its company, then its product, "Port: PORT   Code: CODE"
+// ("none" for a device without a code) and each of its two notes that is
+// not blank behind 7 blanks; a blank line; then the design's lines, all of
+// them.
 std::vector<std::string> cable_page(const cable_plan& plan, const device_record& first,
                                     const device_record& second, const pin_numbering& numbering);
 

@@ -206,6 +206,28 @@ TEST_F(cli_test, a_made_cable_says_on_the_page_why_the_standard_diagram_does_not
               "fault Nothing drives pin 5 (CTS) of the right device.\n");
 }
 
+// The page carries what each device's record says, under its port line.
+TEST_F(cli_test, the_page_gives_each_devices_notes) {
+    device_record pc = with_company(pc_db25(), "Alpha Computers");
+    set_field(pc.note2, "COM2 on the back panel.");
+    device_record modem = with_company(external_modem(), "Beta Modems");
+    set_field(modem.note1, "Hangs up when DTR (pin 20) goes off.");
+    set_field(modem.note2, "DCD (pin 8) can be set to stay on.");
+    write_database({pc, modem});
+    const result page = run({"cable", "2", "1"});
+    EXPECT_EQ(page.status, 0);
+    EXPECT_EQ(page.out.substr(0, page.out.find("\n\n") + 2),
+              "Left:  Beta Modems\n"
+              "       External modem\n"
+              "       Port: Port   Code: C14\n"
+              "       Hangs up when DTR (pin 20) goes off.\n"
+              "       DCD (pin 8) can be set to stay on.\n"
+              "Right: Alpha Computers\n"
+              "       PC DB25\n"
+              "       Port: Port   Code: C01\n"
+              "       COM2 on the back panel.\n\n");
+}
+
 // A PC's 9-pin port, a modem whose frame ground on pin 1 a DE-9 carries on
 // its shell, and two devices that use pins no DE-9 connector has: a printer
 // busy on pin 11 and a synchronous modem with its clocks on 15, 17 and 24.
