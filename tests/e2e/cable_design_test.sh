@@ -114,6 +114,12 @@ head -1 "$E2E_TMP/cli.out" | grep -q '^Left:  ' || e2e_fail "cable: the page nam
 expect_status 0 cable --de9 both "PC DE-9" dial-up
 grep -qF "DE-9 pins" "$E2E_TMP/cli.out" || e2e_fail "cable --de9: no DE-9 numbers"
 expect_status 2 cable --de9 left --nets "PC DE-9" dial-up
+# The synchronous modem's clocks are on pins a DE-9 lacks, wired or not.
+expect_status 2 cable --de9 right PC-compatible "4-wire synchronous"
+modem=$("$cli" list | grep -F "4-wire synchronous modem" | cut -f1)
+[ "$(cat "$E2E_TMP/cli.err")" = "harnex-cli: device $modem uses pin 15, which a DE-9 lacks" ] ||
+    e2e_fail "cable --de9 right: '$(cat "$E2E_TMP/cli.err")'"
+expect_status 0 cable --de9 left PC-compatible "4-wire synchronous"
 expect_status 0 cable --nets PC-compatible dial-up
 grep -q '^cable L' "$E2E_TMP/cli.out" || e2e_fail "cable --nets: no cable line"
 expect_status 0 cable --wireviz PC-compatible dial-up
