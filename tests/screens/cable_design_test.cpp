@@ -260,7 +260,7 @@ TEST_F(cable_design_test, f1_shows_the_help_and_other_keys_end_the_screen) {
 }
 
 TEST_F(cable_design_test, faults_that_do_not_fit_are_counted_for_the_page) {
-    // A PC coded as a modem: the straight G12 breaks eleven rules, the made
+    // A PC coded as a modem: the straight G12 has eleven faults, the made
     // cable takes nine rows, and three faults fit above the count, in the
     // numbers shown.
     device_record dte = pc_db25();
