@@ -246,19 +246,16 @@ std::optional<pin_numbering> de9_sides(const std::string& sides) {
     return std::nullopt;
 }
 
-// Why a side given DE-9 numbers cannot have them: its first pin that the
-// DE-9 connector lacks. Empty when every side so numbered can.
+// Why a side given DE-9 numbers cannot have them: the first such side's
+// device and its first pin that a DE-9 lacks. Empty when each side can.
 std::string de9_misfit(const cable_plan& plan, const pin_numbering& numbering,
-                       const device_record& left, const device_record& right) {
+                       std::size_t left, std::size_t right) {
     for (const char side : {'L', 'R'}) {
         if (numbering.of(side) != connector::de9) continue;
-        const int pin = pin_without_de9(plan.cable.nets, side);
+        const int pin = pin_lacking(side == 'L' ? plan.left : plan.right, connector::de9);
         if (pin == 0) continue;
-        const device_record& record = side == 'L' ? left : right;
-        const std::string name = field(record.pins[pin - 1].abbreviation);
-        return std::string("--de9: pin ") + std::to_string(pin) +
-               (name.empty() ? "" : " (" + name + ")") + " of the " +
-               (side == 'L' ? "left" : "right") + " device has no DE-9 pin";
+        return "harnex-cli: device " + std::to_string((side == 'L' ? left : right) + 1) +
+               " uses pin " + std::to_string(pin) + ", which a DE-9 lacks";
     }
     return "";
 }
@@ -392,8 +389,13 @@ command_result cable_command(const command_line& line, std::ostream& out, std::o
     const cable_plan plan = plan_cable(pair->first.record, pair->second.record);
     const device_record& left = plan.swapped ? pair->second.record : pair->first.record;
     const device_record& right = plan.swapped ? pair->first.record : pair->second.record;
-    if (const std::string misfit = de9_misfit(plan, *numbering, left, right); !misfit.empty())
-        return {usage_error(line, misfit, err)};
+    const std::size_t left_index = plan.swapped ? pair->second.index : pair->first.index;
+    const std::size_t right_index = plan.swapped ? pair->first.index : pair->second.index;
+    if (const std::string misfit = de9_misfit(plan, *numbering, left_index, right_index);
+        !misfit.empty()) {
+        err << misfit << '\n';
+        return {cli_usage_error};
+    }
     if (line.nets) {
         write_nets(plan, pair->first.index, pair->second.index, out);
     } else if (line.wireviz) {

@@ -1,6 +1,7 @@
 #include "domain/cable_page.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -35,18 +36,32 @@ std::string header_line(const device_record& left, const device_record& right) {
     return line + centred(right);
 }
 
+bool is_blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
 std::vector<std::string> device_lines(const char* label, const device_record& record) {
     const std::string code = shown_field(record.pin_config);
     const std::string indent(7, ' ');
-    return {label + shown_field(record.company), indent + shown_field(record.product),
-            indent + "Port: " + shown_field(record.port) +
-                "   Code: " + (code.find_first_not_of(' ') == std::string::npos ? "none" : code)};
+    std::vector<std::string> lines = {
+        label + shown_field(record.company), indent + shown_field(record.product),
+        indent + "Port: " + shown_field(record.port) + "   Code: " + (is_blank(code) ? "none" : code)};
+    for (const std::string& note : {shown_field(record.note1), shown_field(record.note2)})
+        if (!is_blank(note)) lines.push_back(indent + note);
+    return lines;
+}
+
+// The lines the notes may take under the drawing: all on the page; on the
+// screen, what the drawing and the blank line above the notes leave.
+std::size_t note_room(const cable_plan& plan, const pin_numbering& numbering, design_for where) {
+    if (where == design_for::page) return SIZE_MAX;
+    const std::size_t taken = draw_diagram(plan.cable.nets, numbering, {}).size() + 1;
+    return taken < diagram_height ? diagram_height - taken : 0;
 }
 
 }  // namespace
 
 std::vector<std::string> design_lines(const cable_plan& plan, const device_record& first,
-                                      const device_record& second, const pin_numbering& numbering) {
+                                      const device_record& second, const pin_numbering& numbering,
+                                      design_for where) {
     std::vector<std::string> lines;
     if (plan.cable.nets.empty()) {
         for (const char* line : lookup_message(plan.lookup.outcome)) lines.emplace_back(line);
@@ -56,8 +71,9 @@ std::vector<std::string> design_lines(const cable_plan& plan, const device_recor
     const device_record& left = plan.swapped ? second : first;
     const device_record& right = plan.swapped ? first : second;
     lines = {header_line(left, right), pins_line(numbering), ""};
-    for (const std::string& line :
-         draw_diagram(plan.cable.nets, numbering, cable_note_lines(plan, numbering)))
+    const std::vector<std::string> notes =
+        cable_note_lines(plan, numbering, note_room(plan, numbering, where));
+    for (const std::string& line : draw_diagram(plan.cable.nets, numbering, notes))
         lines.push_back(line.empty() ? line : std::string(drawing_indent, ' ') + line);
     return lines;
 }
@@ -68,7 +84,7 @@ std::vector<std::string> cable_page(const cable_plan& plan, const device_record&
     for (std::string& line : device_lines("Right: ", plan.swapped ? first : second))
         page.push_back(std::move(line));
     page.emplace_back();
-    for (std::string& line : design_lines(plan, first, second, numbering))
+    for (std::string& line : design_lines(plan, first, second, numbering, design_for::page))
         page.push_back(std::move(line));
     return page;
 }

@@ -15,6 +15,11 @@ namespace harnex {
 // Columns of the screen before each line of a drawing.
 inline constexpr std::size_t drawing_indent = 21;
 
+// Where the design's lines go: the design screen, whose drawing and notes
+// take at most diagram_height lines (a made cable's faults are cut to fit),
+// or the printed page, which takes them all.
+enum class design_for { screen, page };
+
 // The design's lines in the records' code page, each without its line end,
 // for the records in the order they were chosen. With a cable: the header
 // (each product name, cut at 35 characters and trimmed, centred over its
@@ -22,16 +27,14 @@ inline constexpr std::size_t drawing_indent = 21;
 // its note lines behind 21 blanks. Without one: the tables' message, then
 // why no cable can be right.
 std::vector<std::string> design_lines(const cable_plan& plan, const device_record& first,
-                                      const device_record& second, const pin_numbering& numbering);
-
-// Lines in the records' code page as the page that is printed: UTF-8, each
-// line without its trailing blanks and ended by a line feed.
-std::string page_text(const std::vector<std::string>& lines);
+                                      const device_record& second, const pin_numbering& numbering,
+                                      design_for where);
 
 // The printed page: for the left and then the right device, "Left:  " or
-// "Right: " and its company, then its product and "Port: PORT   Code: CODE"
-// ("none" for a device without a code) behind 7 blanks; a blank line; then
-// the design's lines.
+// "Right: " and its company, then its product, "Port: PORT   Code: CODE"
+// ("none" for a device without a code) and each of its two notes that is
+// not blank behind 7 blanks; a blank line; then the design's lines, all of
+// them.
 std::vector<std::string> cable_page(const cable_plan& plan, const device_record& first,
                                     const device_record& second, const pin_numbering& numbering);
 

@@ -25,17 +25,42 @@ public:
     note_writer(const cable_plan& plan, const pin_numbering& numbering)
         : plan_(plan), numbering_(numbering) {}
 
-    std::vector<std::string> lines() {
+    std::vector<std::string> lines(std::size_t room) {
         add(plan_.made ? made_cable_marker(plan_.lookup)
                        : "Standard diagram " + diagram_key(plan_.lookup.diagram) + " (" +
                              plan_.left.code + " with " + plan_.right.code + ").");
+        // Under the marker of a made cable, why the standard diagram does
+        // not suit the pair.
+        const std::size_t faults_begin = lines_.size();
+        std::vector<std::size_t> fault_ends;
+        if (plan_.made && plan_.standard == standard_fit::wrong)
+            for (const std::string& fault :
+                 cable_faults(plan_.left, plan_.right, plan_.standard_nets, numbering_)) {
+                add(fault);
+                fault_ends.push_back(lines_.size());
+            }
         for (const net& wires : plan_.cable.nets) add_loop_note(wires);
         for (const char side : {'L', 'R'}) add_pacing_note(side);
         for (const char side : {'L', 'R'}) add_ground_note(side);
+        if (lines_.size() > room) cut_faults(faults_begin, fault_ends, room);
         return std::move(lines_);
     }
 
 private:
+    // Keeps as many faults as leave room for the other notes and a line
+    // that counts the faults left out.
+    void cut_faults(std::size_t begin, const std::vector<std::size_t>& ends, std::size_t room) {
+        if (ends.empty()) return;
+        const std::size_t others = lines_.size() - (ends.back() - begin);
+        std::size_t kept = 0;
+        while (kept < ends.size() && others + (ends[kept] - begin) + 1 <= room) ++kept;
+        const std::size_t kept_end = kept == 0 ? begin : ends[kept - 1];
+        const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(kept_end);
+        lines_.erase(at, lines_.begin() + static_cast<std::ptrdiff_t>(ends.back()));
+        lines_.insert(at, "... and " + std::to_string(ends.size() - kept) +
+                              " more: press P for the page.");
+    }
+
     const device_pins& of(char side) const { return side == 'L' ? plan_.left : plan_.right; }
 
     std::string label(const pin_ref& pin) const {
@@ -195,6 +220,7 @@ cable_plan plan_cable(const device_record& first, const device_record& second) {
                 return plan;
             }
             plan.standard = standard_fit::wrong;
+            plan.standard_nets = std::move(nets);
         }
     }
     plan.obstacles = cabling_obstacles(plan.left, plan.right);
@@ -208,9 +234,10 @@ cable_plan plan_cable(const device_record& first, const device_record& second) {
     return plan;
 }
 
-std::vector<std::string> cable_note_lines(const cable_plan& plan, const pin_numbering& numbering) {
+std::vector<std::string> cable_note_lines(const cable_plan& plan, const pin_numbering& numbering,
+                                          std::size_t room) {
     if (plan.cable.nets.empty()) return {};
-    return note_writer(plan, numbering).lines();
+    return note_writer(plan, numbering).lines(room);
 }
 
 }  // namespace harnex

@@ -85,10 +85,9 @@ bool busy_must_reach(const device_pins& peripheral, const device_pins& computer)
     return peripheral.busy_pin != 0 && !computer.peripheral && computer.has_pacing_input();
 }
 
-std::string pin_phrase(const device_pins& device, int pin, const char* device_name) {
-    std::string phrase = "pin " + std::to_string(pin);
-    if (!device.signal[pin].empty()) phrase += " (" + device.signal[pin] + ")";
-    return phrase + " of the " + device_name + " device";
+std::string pin_phrase(const device_pins& device, int pin, int shown_number,
+                       const char* device_name) {
+    return "pin " + pin_label(device, pin, shown_number) + " of the " + device_name + " device";
 }
 
 std::string pin_label(const device_pins& device, int pin, int shown_number) {

@@ -42,8 +42,9 @@ struct device_pins {
 
     bool is_input(int pin) const { return use[pin] == pin_use::input; }
     bool is_output(int pin) const { return use[pin] == pin_use::output; }
+    bool is_signal_ground(int pin) const { return use[pin] == pin_use::signal_ground; }
     bool is_ground(int pin) const {
-        return use[pin] == pin_use::signal_ground || use[pin] == pin_use::frame_ground;
+        return is_signal_ground(pin) || use[pin] == pin_use::frame_ground;
     }
     bool carries_signal(int pin) const { return is_input(pin) || is_output(pin); }
     // The name the pin's signal is compared by.
@@ -106,8 +107,10 @@ constexpr const char* side_name(char side) { return side == 'L' ? "left" : "righ
 // be paced over.
 bool busy_must_reach(const device_pins& peripheral, const device_pins& computer);
 
-// "pin 20 (DTR) of the right device", or "pin 20 of ..." when it has no name.
-std::string pin_phrase(const device_pins& device, int pin, const char* device_name);
+// "pin 20 (DTR) of the right device", or "pin 20 of ..." when it has no
+// name; the number as shown.
+std::string pin_phrase(const device_pins& device, int pin, int shown_number,
+                       const char* device_name);
 
 // "20 (DTR)", or "20" when the pin has no name; the number as shown.
 std::string pin_label(const device_pins& device, int pin, int shown_number);

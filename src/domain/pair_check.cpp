@@ -10,11 +10,12 @@ namespace {
 struct pair_view {
     const device_pins& left;
     const device_pins& right;
+    pin_numbering numbering{};  // the numbers the faults name pins by
 
     const device_pins& of(char side) const { return side == 'L' ? left : right; }
     const device_pins& of(const pin_ref& p) const { return of(p.side); }
     std::string phrase(const pin_ref& p) const {
-        return pin_phrase(of(p.side), p.pin, side_name(p.side));
+        return pin_phrase(of(p.side), p.pin, numbering.shown(p), side_name(p.side));
     }
     bool is_output(const pin_ref& p) const { return of(p).is_output(p.pin); }
 };
@@ -283,8 +284,9 @@ bool waits_on_itself(const device_pins& left, const device_pins& right,
 }
 
 std::vector<std::string> cable_faults(const device_pins& left, const device_pins& right,
-                                      const std::vector<net>& nets) {
-    const pair_view pair{left, right};
+                                      const std::vector<net>& nets,
+                                      const pin_numbering& numbering) {
+    const pair_view pair{left, right, numbering};
     const net_index index(nets);
     std::vector<std::string> faults;
     check_pins_in_one_net(pair, nets, faults);

@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "domain/device_pins.h"
+#include "domain/pin_numbering.h"
 #include "domain/wiring.h"
 
 namespace harnex {
 
 // The left device is the one named on the left of the design screen, the
 // right one on the right; nets name their pins with L and R accordingly.
-// Each fault is one short sentence naming the device, the pin and its signal.
+// Each fault is one short sentence naming the device, the pin (in the
+// numbers given) and its signal.
 // The rules, in the order of the faults:
 // - each pin in one net;
 // - the signal grounds joined, and no ground joined to a signal;
@@ -32,7 +34,8 @@ namespace harnex {
 // - every pin of the cable in use on its device, every net with an output
 //   or a ground.
 std::vector<std::string> cable_faults(const device_pins& left, const device_pins& right,
-                                      const std::vector<net>& nets);
+                                      const std::vector<net>& nets,
+                                      const pin_numbering& numbering = pin_numbering{});
 
 // Whether the input (an RTS or DTR of a DCE) waits on itself in the cable:
 // its driver is a CTS or DCD that answers an input that, wire by wire and

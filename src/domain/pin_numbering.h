@@ -1,24 +1,23 @@
 // The pin numbers a cable is shown in: DB25 on both sides, or DE-9 on a side
-// whose every pin in the cable is one of the nine that the usual 9-to-25
-// adapter carries (EIA-574: DB25 8, 3, 2, 20, 7, 6, 4, 5, 22 are DE-9 1 to 9).
+// whose device can be one: the usual 9-to-25 adapter carries nine pins
+// (EIA-574: DB25 8, 3, 2, 20, 7, 6, 4, 5, 22 are DE-9 1 to 9).
 #pragma once
 
-#include <vector>
-
+#include "domain/device_pins.h"
 #include "domain/wiring.h"
 
 namespace harnex {
 
 enum class connector { db25, de9 };
 
-// The DE-9 pin of a DB25 pin, or 0 when the DE-9 connector has none.
-int de9_pin(int db25_pin);
+// The pin of the connector that carries a DB25 pin's signal, or 0 when the
+// connector has none.
+int connector_pin(connector kind, int db25_pin);
 
-// The first pin of the side in the nets that has no DE-9 pin, or 0.
-int pin_without_de9(const std::vector<net>& nets, char side);
-
-// Whether every pin of the side ('L' or 'R') in the nets has a DE-9 pin.
-bool side_fits_de9(const std::vector<net>& nets, char side);
+// The first pin of the device's record that carries a signal or a signal
+// ground and that the connector lacks; 0 when the device can have that
+// connector. A frame ground never stands in the way: the shell carries it.
+int pin_lacking(const device_pins& device, connector kind);
 
 struct pin_numbering {
     connector left = connector::db25;

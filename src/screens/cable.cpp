@@ -20,12 +20,12 @@ namespace harnex {
 namespace {
 
 // The numberings that 9 steps through: DB25 first, then a DE-9 left side,
-// a DE-9 right side and both, as far as each side's pins allow.
+// a DE-9 right side and both, for each side whose device can be a DE-9.
 std::vector<pin_numbering> offered_numberings(const cable_plan& plan) {
     std::vector<pin_numbering> offered{pin_numbering{}};
     if (plan.cable.nets.empty()) return offered;
-    const bool left = side_fits_de9(plan.cable.nets, 'L');
-    const bool right = side_fits_de9(plan.cable.nets, 'R');
+    const bool left = pin_lacking(plan.left, connector::de9) == 0;
+    const bool right = pin_lacking(plan.right, connector::de9) == 0;
     if (left) offered.push_back({connector::de9, connector::db25});
     if (right) offered.push_back({connector::db25, connector::de9});
     if (left && right) offered.push_back({connector::de9, connector::de9});
@@ -52,7 +52,8 @@ struct design_screen {
 
     void draw(int window) const {
         win_putc(window, 12);
-        for (const std::string& line : design_lines(plan, first, second, shown()))
+        for (const std::string& line :
+             design_lines(plan, first, second, shown(), design_for::screen))
             write_line(window, line);
         write_line(window, status);
         win_puts(window, numberings.size() > 1

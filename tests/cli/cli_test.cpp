@@ -169,12 +169,70 @@ TEST_F(cli_test, cable_prints_the_page_of_the_design_screen) {
               "Nothing in either device can drive pin 5 (CTS) of the right device.\n");
 }
 
-// A PC's 9-pin port, a modem without frame ground and a printer busy on
-// pin 11, which no DE-9 connector has.
+// Under the marker of a made cable, each fault of the standard diagram
+// that --nets gives, in full, then the other notes.
+TEST_F(cli_test, a_made_cable_says_on_the_page_why_the_standard_diagram_does_not_suit) {
+    const result made = run({"cable", "odd", "3"});
+    EXPECT_EQ(made.status, 0);
+    const std::string indent(21, ' ');
+    std::string notes;
+    for (const char* line : {
+             "Made for these two devices: diagram G07 does not suit them.",
+             "The signal grounds, pin 5 (SG) of the left device and pin 7",
+             "(SG) of the right device, are not joined.",
+             "Ground pin 7 (SG) of the right device is joined to pin 7",
+             "(DTR) of the left device.",
+             "Ground pin 5 (SG) of the left device is joined to pin 4",
+             "(RTS) of the right device.",
+             "Nothing drives pin 5 (CTS) of the right device.",
+             "No input of the left device can take the busy line 4 (RTS),",
+             "and the right device does not send XON/XOFF: it cannot be",
+             "paced.",
+             "The signal ground of the left device is pin 5.",
+         })
+        notes += indent + line + "\n";
+    ASSERT_GE(made.out.size(), notes.size());
+    EXPECT_EQ(made.out.substr(made.out.size() - notes.size()), notes);
+    EXPECT_EQ(made.out.substr(made.out.size() - notes.size() - 2, 2), "\n\n");
+    // The same faults, one to a line, in --nets.
+    const std::string nets = run({"cable", "--nets", "odd", "3"}).out;
+    EXPECT_EQ(nets.substr(nets.find("\nfault ") + 1),
+              "fault The signal grounds, pin 5 (SG) of the left device and pin 7 (SG) of the "
+              "right device, are not joined.\n"
+              "fault Ground pin 7 (SG) of the right device is joined to pin 7 (DTR) of the left "
+              "device.\n"
+              "fault Ground pin 5 (SG) of the left device is joined to pin 4 (RTS) of the right "
+              "device.\n"
+              "fault Nothing drives pin 5 (CTS) of the right device.\n");
+}
+
+// The page carries what each device's record says, under its port line.
+TEST_F(cli_test, the_page_gives_each_devices_notes) {
+    device_record pc = with_company(pc_db25(), "Alpha Computers");
+    set_field(pc.note2, "COM2 on the back panel.");
+    device_record modem = with_company(external_modem(), "Beta Modems");
+    set_field(modem.note1, "Hangs up when DTR (pin 20) goes off.");
+    set_field(modem.note2, "DCD (pin 8) can be set to stay on.");
+    write_database({pc, modem});
+    const result page = run({"cable", "2", "1"});
+    EXPECT_EQ(page.status, 0);
+    EXPECT_EQ(page.out.substr(0, page.out.find("\n\n") + 2),
+              "Left:  Beta Modems\n"
+              "       External modem\n"
+              "       Port: Port   Code: C14\n"
+              "       Hangs up when DTR (pin 20) goes off.\n"
+              "       DCD (pin 8) can be set to stay on.\n"
+              "Right: Alpha Computers\n"
+              "       PC DB25\n"
+              "       Port: Port   Code: C01\n"
+              "       COM2 on the back panel.\n\n");
+}
+
+// A PC's 9-pin port, a modem whose frame ground on pin 1 a DE-9 carries on
+// its shell, and two devices that use pins no DE-9 connector has: a printer
+// busy on pin 11 and a synchronous modem with its clocks on 15, 17 and 24.
 void write_de9_database() {
-    device_record modem = external_modem();
-    set_pin(modem, 1, "", ' ');
-    write_database({pc_9pin(), modem, printer_busy_on_11()});
+    write_database({pc_9pin(), external_modem(), printer_busy_on_11(), synchronous_modem()});
 }
 
 // The lines of a page, and the drawing's lines among them: from the line
@@ -241,28 +299,40 @@ TEST_F(cli_test, de9_numbers_the_sides_named) {
         EXPECT_EQ(drawing_of(page), expected);
     }
 
+    // A side whose device uses a pin a DE-9 lacks is refused in one line,
+    // whether or not the cable wires that pin; the other side may be DE-9.
     const struct {
         std::vector<std::string> arguments;
         std::string error;
+        bool alone;  // the line without the usage line
     } refused[] = {
         {{"cable", "--de9", "right", "1", "3"},
-         "harnex-cli: --de9: pin 11 (PB) of the right device has no DE-9 pin"},
+         "harnex-cli: device 3 uses pin 11, which a DE-9 lacks", true},
+        // The printer chosen first is the right device.
         {{"cable", "--de9", "both", "3", "1"},
-         "harnex-cli: --de9: pin 11 (PB) of the right device has no DE-9 pin"},
+         "harnex-cli: device 3 uses pin 11, which a DE-9 lacks", true},
+        {{"cable", "--de9", "right", "1", "4"},
+         "harnex-cli: device 4 uses pin 15, which a DE-9 lacks", true},
+        {{"cable", "--de9", "left", "4", "1"},
+         "harnex-cli: device 4 uses pin 15, which a DE-9 lacks", true},
         {{"cable", "--de9", "up", "1", "2"},
-         "harnex-cli: --de9 takes left, right or both, not \"up\""},
-        {{"cable", "1", "2", "--de9"}, "harnex-cli: --de9 needs left, right or both"},
+         "harnex-cli: --de9 takes left, right or both, not \"up\"", false},
+        {{"cable", "1", "2", "--de9"}, "harnex-cli: --de9 needs left, right or both", false},
         {{"cable", "--nets", "--de9", "left", "1", "2"},
-         "harnex-cli: --de9 and --nets exclude each other (--nets gives DB25 pins)"},
+         "harnex-cli: --de9 and --nets exclude each other (--nets gives DB25 pins)", false},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.error);
         const result failed = run(c.arguments);
         EXPECT_EQ(failed.status, 2);
         EXPECT_EQ(failed.out, "");
-        EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.error);
+        if (c.alone)
+            EXPECT_EQ(failed.err, c.error + "\n");
+        else
+            EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.error);
     }
     EXPECT_EQ(run({"cable", "--de9", "left", "1", "3"}).status, 0);
+    EXPECT_EQ(run({"cable", "--de9", "left", "1", "4"}).status, 0);
 }
 
 TEST_F(cli_test, nets_prints_the_plan_for_scripts) {
@@ -344,6 +414,8 @@ TEST_F(cli_test, wireviz_prints_a_harness_with_loops_for_jumpers) {
               "    wirecount: 3\n"
               "    type: RS-232 cable\n"
               "    notes: \"Made for these two devices: diagram G05 does not suit them. "
+              "Nothing drives pin 5 (CTS) of the left device. Nothing drives pin 6 (DSR) of "
+              "the left device. Nothing drives pin 8 (DCD) of the left device. "
               "Left-side loop: 4 (RTS) turns on 5 (CTS). Left-side loop: 20 (DTR) turns on 6 "
               "(DSR) and 8 (DCD). The right device has no busy line: pace it by XON/XOFF.\"\n"
               "connections:\n"

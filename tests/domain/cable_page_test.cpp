@@ -69,7 +69,7 @@ TEST(cable_page_test, the_design_lines_name_the_left_device_first_in_the_numbers
         };
         for (const std::string& note : indented(cable_note_lines(plan, c.numbering)))
             expected.push_back(note);
-        EXPECT_EQ(design_lines(plan, printer, pc, c.numbering), expected);
+        EXPECT_EQ(design_lines(plan, printer, pc, c.numbering, design_for::page), expected);
     }
 }
 
@@ -78,17 +78,25 @@ TEST(cable_page_test, the_page_names_both_devices_above_the_design) {
     device_record printer = named(printer_busy_on_20(), "Gamma Printers");
     set_field(printer.product, std::string(40, 'p') + " and more");
     set_field(printer.pin_config, "   ");
-    const device_record pc = named(pc_9pin(), "Alpha");
+    set_field(printer.note1, "Busy when DTR (pin 20) is off.");
+    set_field(printer.note2, "  Set switch 3 for 9600 bit/s.");
+    // Each note that is not blank, on a line of its own.
+    device_record pc = named(pc_9pin(), "Alpha");
+    set_field(pc.note1, "   ");
+    set_field(pc.note2, std::string(50, 'n'));
     std::vector<std::string> expected = {
         "Left:  Alpha",
         "       PC 9-pin",
         "       Port: Port   Code: C01",
+        "       " + std::string(50, 'n'),
         "Right: Gamma Printers",
         "       " + std::string(40, 'p') + " and more",
         "       Port: Port   Code: none",
+        "       Busy when DTR (pin 20) is off.",
+        "         Set switch 3 for 9600 bit/s.",
         "",
     };
-    const std::vector<std::string> design = design_lines(plan, printer, pc, {});
+    const std::vector<std::string> design = design_lines(plan, printer, pc, {}, design_for::page);
     expected.insert(expected.end(), design.begin(), design.end());
     EXPECT_EQ(cable_page(plan, printer, pc, {}), expected);
     // The header takes 35 characters of the name.

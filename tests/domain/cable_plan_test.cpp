@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/cable_page.h"
 #include "domain/hookup_drawing.h"
 #include "domain/pair_check.h"
 #include "domain/port_fixture.h"
@@ -24,12 +25,14 @@ std::string name_of(const device_record& record) {
     return name.erase(name.find_last_not_of(' ') + 1);
 }
 
-// The drawing with all its notes, in the numbers shown, within its room.
-void expect_fits(const cable_plan& plan, const pin_numbering& numbering) {
-    const lines drawn =
-        draw_diagram(plan.cable.nets, numbering, cable_note_lines(plan, numbering));
-    EXPECT_LE(drawn.size(), diagram_height) << cable_text(plan.cable.nets);
-    for (const std::string& line : drawn) EXPECT_LE(line.size(), diagram_width) << line;
+// The drawing with its notes as the screen shows them, in the numbers
+// shown, within its room below the header, the pins line and a blank line.
+void expect_fits(const cable_plan& plan, const device_record& first, const device_record& second,
+                 const pin_numbering& numbering) {
+    const lines shown = design_lines(plan, first, second, numbering, design_for::screen);
+    EXPECT_LE(shown.size(), 3 + diagram_height) << cable_text(plan.cable.nets);
+    for (std::size_t i = 3; i < shown.size(); ++i)
+        EXPECT_LE(shown[i].size(), drawing_indent + diagram_width) << shown[i];
 }
 
 // Codes named in the notes are the pair's own.
@@ -58,11 +61,12 @@ TEST(cable_plan_test, every_pair_of_starter_devices_gets_a_right_cable_or_reason
             EXPECT_EQ(plan.cable.notes, cable_note_lines(plan, pin_numbering{}));
             EXPECT_EQ(plan.made, plan.standard != standard_fit::right);
             expect_only_the_pairs_codes(plan);
-            expect_fits(plan, pin_numbering{});
-            const bool left = side_fits_de9(plan.cable.nets, 'L');
-            const bool right = side_fits_de9(plan.cable.nets, 'R');
-            expect_fits(plan, {left ? connector::de9 : connector::db25,
-                               right ? connector::de9 : connector::db25});
+            expect_fits(plan, first, second, pin_numbering{});
+            const bool left = pin_lacking(plan.left, connector::de9) == 0;
+            const bool right = pin_lacking(plan.right, connector::de9) == 0;
+            expect_fits(plan, first, second,
+                        {left ? connector::de9 : connector::db25,
+                         right ? connector::de9 : connector::db25});
         }
 }
 
@@ -222,6 +226,62 @@ TEST(cable_plan_test, notes_for_the_pair_in_the_numbers_shown) {
         EXPECT_EQ(cable_note_lines(c.plan, c.numbering), c.notes);
     }
     EXPECT_EQ(cable_note_lines(cable_plan{}, db25), lines{});
+}
+
+TEST(cable_plan_test, a_made_cable_says_why_the_standard_diagram_does_not_suit) {
+    // G12 leaves the PC's DCD open where the modem has none.
+    device_record no_dcd = external_modem();
+    set_pin(no_dcd, 8, "", ' ');
+    const cable_plan plan = plan_cable(pc_db25(), no_dcd);
+    ASSERT_TRUE(plan.made);
+    const std::string marker = "Made for these two devices: diagram G12 does not suit them.";
+    EXPECT_EQ(cable_note_lines(plan, {}),
+              (lines{marker, "Nothing drives pin 8 (DCD) of the left device."}));
+    EXPECT_EQ(plan.cable.notes, cable_note_lines(plan, {}));
+    EXPECT_EQ(cable_note_lines(plan, {connector::de9, connector::db25}),
+              (lines{marker, "Nothing drives pin 1 (DCD) of the left device."}));
+}
+
+TEST(cable_plan_test, faults_are_cut_to_the_room_with_a_count_of_the_rest) {
+    // Four faults of a standard diagram of data wires alone (the grounds'
+    // taking two lines) under the marker, then three lines of other notes.
+    cable_plan plan = made_plan(pc_db25(), xon_printer(), "L2-R3 L3-R2 L7-R7 L4-L5 L6-L8-L20");
+    plan.lookup = {lookup_outcome::diagram, 5, false};
+    plan.standard = standard_fit::wrong;
+    plan.standard_nets = nets_of("L2-R3 L3-R2");
+    const std::string marker = "Made for these two devices: diagram G05 does not suit them.";
+    const lines grounds = {"The signal grounds, pin 7 (SG) of the left device and pin 7",
+                           "(SG) of the right device, are not joined."};
+    const lines others = {"Left-side loop: 4 (RTS) turns on 5 (CTS).",
+                          "Left-side loop: 20 (DTR) turns on 6 (DSR) and 8 (DCD).",
+                          "The right device has no busy line: pace it by XON/XOFF."};
+    auto notes = [&](const lines& faults) {
+        lines all{marker};
+        all.insert(all.end(), faults.begin(), faults.end());
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
+    };
+    const lines every_fault = {grounds[0], grounds[1],
+                               "Nothing drives pin 5 (CTS) of the left device.",
+                               "Nothing drives pin 6 (DSR) of the left device.",
+                               "Nothing drives pin 8 (DCD) of the left device."};
+    const struct {
+        std::size_t room;
+        lines faults;
+    } cases[] = {
+        {SIZE_MAX, every_fault},
+        {9, every_fault},
+        {8, {grounds[0], grounds[1], "Nothing drives pin 5 (CTS) of the left device.",
+             "... and 2 more: press P for the page."}},
+        // A fault of two lines goes whole.
+        {6, {"... and 4 more: press P for the page."}},
+        // The other notes stay where not even the count has room.
+        {3, {"... and 4 more: press P for the page."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        EXPECT_EQ(cable_note_lines(plan, {}, c.room), notes(c.faults));
+    }
 }
 
 }  // namespace

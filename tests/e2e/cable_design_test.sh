@@ -47,13 +47,21 @@ row=$(e2e_capture | grep -nF -- "$marker" | cut -d: -f1)
 row=$((row - 1))
 [ "$(e2e_row "$row")" = "$(printf '%21s%s' '' "$marker")" ] ||
     e2e_fail "marker line: '$(e2e_row "$row")'"
+# Under the marker, why the standard diagram does not suit them, as
+# harnex-cli --nets words it: four faults in seven rows, then the other notes.
 [ "$(e2e_row $((row + 1)))" = "$(printf '%21s%s' '' \
+    'The signal grounds, pin 5 (SG) of the left device and pin 7')" ] ||
+    e2e_fail "fault after the marker: '$(e2e_row $((row + 1)))'"
+[ "$(e2e_row $((row + 7)))" = "$(printf '%21s%s' '' \
+    'Nothing drives pin 5 (CTS) of the right device.')" ] ||
+    e2e_fail "last fault: '$(e2e_row $((row + 7)))'"
+[ "$(e2e_row $((row + 8)))" = "$(printf '%21s%s' '' \
     'No input of the left device can take the busy line 4 (RTS),')" ] ||
-    e2e_fail "note after the marker: '$(e2e_row $((row + 1)))'"
-[ "$(e2e_row $((row + 4)))" = "$(printf '%21s%s' '' \
+    e2e_fail "note after the faults: '$(e2e_row $((row + 8)))'"
+[ "$(e2e_row $((row + 11)))" = "$(printf '%21s%s' '' \
     'The signal ground of the left device is pin 5.')" ] ||
-    e2e_fail "ground note: '$(e2e_row $((row + 4)))'"
-[ -z "$(e2e_row $((row + 5)) | tr -d ' ')" ] || e2e_fail "no blank row after the notes"
+    e2e_fail "ground note: '$(e2e_row $((row + 11)))'"
+[ -z "$(e2e_row $((row + 12)) | tr -d ' ')" ] || e2e_fail "no blank row after the notes"
 # The closing lines, below a blank row that tells what P did.
 closing=$(e2e_capture | grep -nxF -- "Press P to print this cable design, 9 for DE-9 pin numbers." |
     cut -d: -f1)
@@ -106,6 +114,12 @@ head -1 "$E2E_TMP/cli.out" | grep -q '^Left:  ' || e2e_fail "cable: the page nam
 expect_status 0 cable --de9 both "PC DE-9" dial-up
 grep -qF "DE-9 pins" "$E2E_TMP/cli.out" || e2e_fail "cable --de9: no DE-9 numbers"
 expect_status 2 cable --de9 left --nets "PC DE-9" dial-up
+# The synchronous modem's clocks are on pins a DE-9 lacks, wired or not.
+expect_status 2 cable --de9 right PC-compatible "4-wire synchronous"
+modem=$("$cli" list | grep -F "4-wire synchronous modem" | cut -f1)
+[ "$(cat "$E2E_TMP/cli.err")" = "harnex-cli: device $modem uses pin 15, which a DE-9 lacks" ] ||
+    e2e_fail "cable --de9 right: '$(cat "$E2E_TMP/cli.err")'"
+expect_status 0 cable --de9 left PC-compatible "4-wire synchronous"
 expect_status 0 cable --nets PC-compatible dial-up
 grep -q '^cable L' "$E2E_TMP/cli.out" || e2e_fail "cable --nets: no cable line"
 expect_status 0 cable --wireviz PC-compatible dial-up

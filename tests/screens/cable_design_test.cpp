@@ -49,13 +49,6 @@ std::vector<std::string> rows_of(const std::vector<std::string>& design, const s
     return rows;
 }
 
-// A modem whose every pin has a DE-9 pin: no frame ground.
-device_record modem_9pin() {
-    device_record modem = external_modem();
-    set_pin(modem, 1, "", ' ');
-    return modem;
-}
-
 class cable_design_test : public console_test {
 protected:
     // The screen after the keys; the screen waits for more when they end.
@@ -90,7 +83,8 @@ TEST_F(cable_design_test, the_cable_of_the_plan_under_the_header) {
         ASSERT_FALSE(plan.cable.nets.empty());
         design(c.first, c.second);
         const std::vector<std::string> rows = screen_lines();
-        EXPECT_EQ(rows, rows_of(design_lines(plan, c.first, c.second, {}), "", closing));
+        EXPECT_EQ(rows, rows_of(design_lines(plan, c.first, c.second, {}, design_for::screen), "",
+                                closing));
         EXPECT_EQ(rows[0], c.header);
         EXPECT_EQ(rows[1], db25_pins);
         EXPECT_EQ(rows[2], "");
@@ -138,7 +132,7 @@ std::vector<std::pair<int, int>> drawn_numbers() {
     return numbers;
 }
 
-TEST_F(cable_design_test, nine_steps_through_the_de9_numberings_the_cable_allows) {
+TEST_F(cable_design_test, nine_steps_through_the_de9_numberings_the_devices_allow) {
     const std::map<int, int> adapter = {{8, 1}, {3, 2}, {2, 3}, {20, 4}, {7, 5},
                                         {6, 6}, {4, 7}, {5, 8}, {22, 9}, {0, 0}};
     const std::string left_de9 = std::string(10, ' ') + "DE-9 pins" + std::string(31, ' ') + "pins";
@@ -147,7 +141,8 @@ TEST_F(cable_design_test, nine_steps_through_the_de9_numberings_the_cable_allows
     const std::string both_de9 =
         std::string(10, ' ') + "DE-9 pins" + std::string(26, ' ') + "DE-9 pins";
 
-    design(pc_9pin(), modem_9pin());
+    // The modem's frame ground on pin 1 is a DE-9's shell: both sides fit.
+    design(pc_9pin(), external_modem());
     const std::vector<std::pair<int, int>> db25 = drawn_numbers();
     ASSERT_FALSE(db25.empty());
     const struct {
@@ -162,7 +157,7 @@ TEST_F(cable_design_test, nine_steps_through_the_de9_numberings_the_cable_allows
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pins);
-        design(pc_9pin(), modem_9pin(), c.keys);
+        design(pc_9pin(), external_modem(), c.keys);
         EXPECT_EQ(screen_line(1), c.pins);
         const std::vector<std::pair<int, int>> shown = drawn_numbers();
         ASSERT_EQ(shown.size(), db25.size());
@@ -174,21 +169,39 @@ TEST_F(cable_design_test, nine_steps_through_the_de9_numberings_the_cable_allows
     }
     EXPECT_EQ(console.bells(), 0);
 
-    // A printer's busy line on 11 keeps its side in DB25: 9 gives the left
-    // side alone, then DB25 again.
-    design(pc_9pin(), printer_busy_on_11(), {'9'});
-    EXPECT_EQ(screen_line(1), left_de9);
-    design(pc_9pin(), printer_busy_on_11(), {'9', '9'});
-    EXPECT_EQ(screen_line(1), db25_pins);
+    // A device that uses a pin a DE-9 lacks keeps its side in DB25, wired
+    // in the cable (a printer's busy line on 11) or not (a synchronous
+    // modem's clocks): 9 gives the other side alone, then DB25 again.
+    const struct {
+        device_record first, second;
+        std::string de9_pins;
+    } one_side[] = {
+        {pc_9pin(), printer_busy_on_11(), left_de9},
+        {pc_db25(), synchronous_modem(), left_de9},
+        {synchronous_modem(), pc_db25(), right_de9},
+    };
+    for (const auto& c : one_side) {
+        SCOPED_TRACE(c.de9_pins);
+        design(c.first, c.second, {'9'});
+        EXPECT_EQ(screen_line(1), c.de9_pins);
+        design(c.first, c.second, {'9', '9'});
+        EXPECT_EQ(screen_line(1), db25_pins);
+    }
     EXPECT_EQ(console.bells(), 0);
+
+    // Neither side fits: no 9 offered, and 9 rings the bell.
+    design(synchronous_modem(), printer_busy_on_11(), {'9'});
+    EXPECT_EQ(console.bells(), 1);
+    EXPECT_EQ(screen_line(1), db25_pins);
+    EXPECT_EQ(screen_lines().end()[-3], closing_without_de9[0]);
 }
 
 TEST_F(cable_design_test, p_prints_the_page_that_the_command_line_prints) {
     const stand_in_spooler spoolers;
     spoolers.install_printer("lp", folder / "printed.txt");
-    write_database({pc_9pin(), modem_9pin()});
+    write_database({pc_9pin(), external_modem()});
 
-    design(pc_9pin(), modem_9pin(), {'9', 'p'});
+    design(pc_9pin(), external_modem(), {'9', 'p'});
     const std::vector<std::string> rows = screen_lines();
     ASSERT_EQ(rows.size(), screen_lines().size());
     EXPECT_EQ(
@@ -204,7 +217,7 @@ TEST_F(cable_design_test, p_prints_the_page_that_the_command_line_prints) {
 
     // The next 9 shows the next numbering, and the line above the closing
     // lines is empty again.
-    design(pc_9pin(), modem_9pin(), {'9', 'P', '9'});
+    design(pc_9pin(), external_modem(), {'9', 'P', '9'});
     EXPECT_EQ(screen_line(1), std::string(15, ' ') + "pins" + std::string(26, ' ') + "DE-9 pins");
     EXPECT_EQ(screen_lines().end()[-4], "");
 }
@@ -240,9 +253,51 @@ TEST_F(cable_design_test, f1_shows_the_help_and_other_keys_end_the_screen) {
         SCOPED_TRACE(key);
         win_init();
         console.push_keys({key_f1, ' ', key});
-        EXPECT_EQ(show_cable_design(pc_9pin(), modem_9pin(), main_window), key);
+        EXPECT_EQ(show_cable_design(pc_9pin(), external_modem(), main_window), key);
         EXPECT_EQ(console.keys_left(), 0u);
         EXPECT_EQ(screen_lines().back(), closing.back());
+    }
+}
+
+TEST_F(cable_design_test, faults_that_do_not_fit_are_counted_for_the_page) {
+    // A PC coded as a modem: the straight G12 has eleven faults, the made
+    // cable takes nine rows, and three faults fit above the count, in the
+    // numbers shown.
+    device_record dte = pc_db25();
+    set_field(dte.pin_config, "C14");
+    const std::string marker = "Made for these two devices: diagram G12 does not suit them.";
+    const std::string count = "... and 8 more: press P for the page.";
+    const struct {
+        std::initializer_list<int> keys;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {{},
+         {marker, "Data from pin 2 (TD) of the left device does not reach pin",
+          "3 (RD) of the right device alone.",
+          "Data from pin 2 (TD) of the right device does not reach pin",
+          "3 (RD) of the left device alone.",
+          "Two outputs, pin 2 (TD) of the left device and pin 2 (TD)",
+          "of the right device, are joined.", count}},
+        {{'9'},
+         {marker, "Data from pin 3 (TD) of the left device does not reach pin",
+          "3 (RD) of the right device alone.",
+          "Data from pin 2 (TD) of the right device does not reach pin",
+          "2 (RD) of the left device alone.",
+          "Two outputs, pin 3 (TD) of the left device and pin 2 (TD)",
+          "of the right device, are joined.", count}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notes[1]);
+        design(pc_db25(), dte, c.keys);
+        const std::vector<std::string> rows = screen_lines();
+        ASSERT_EQ(rows.size(), 25u);
+        // The header, the pins line, a blank, nine rows of drawing, a blank.
+        EXPECT_EQ(rows[12], "");
+        std::vector<std::string> expected;
+        for (const std::string& note : c.notes) expected.push_back(indent + note);
+        EXPECT_EQ(std::vector<std::string>(rows.begin() + 13, rows.end() - 4), expected);
+        EXPECT_EQ(std::vector<std::string>(rows.end() - 4, rows.end()),
+                  (std::vector<std::string>{"", closing[0], closing[1], closing[2]}));
     }
 }
 
