@@ -131,6 +131,8 @@ result<std::string> print_spooler::outcome_of(int status) const {
                                                               : command_ + ": " + message};
     if (exited)
         return error_text{command_ + " ended with status " + std::to_string(WEXITSTATUS(status))};
+    // A file-size limit that it reached is named as a failed write is.
+    if (WTERMSIG(status) == SIGXFSZ) return error_text{command_ + ": " + std::strerror(EFBIG)};
     return error_text{command_ + " ended on signal " + std::to_string(WTERMSIG(status))};
 }
 

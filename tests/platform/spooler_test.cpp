@@ -47,6 +47,8 @@ TEST_F(spooler_test, a_job_not_taken_says_why) {
         {"echo 'printer on fire' >&2\nexit 2", "lp: printer on fire"},
         {"\"$CAT\" >/dev/null\nexit 3", "lp ended with status 3"},
         {"kill -TERM $$", "lp ended on signal 15"},
+        // A file-size limit that it reached, named as a failed write is.
+        {"kill -XFSZ $$", "lp: File too large"},
         // It ends at once, reading nothing of a long page.
         {"exit 0", "lp stopped reading the page"},
     };
