@@ -32,13 +32,14 @@ starter_record=$work/.database.dat.starter
 usage() {
   cat <<EOF
 usage: harnex [SUBCOMMAND [ARGUMENT...]]
+       harnex --home DIR SUBCOMMAND [ARGUMENT...]
        harnex -h | --help | --version
 
 With no arguments, starts the full-screen program in the working folder,
 $work, prepared from the shipped files.
 With a subcommand, runs the command-line companion in the current folder
-on the database of the working folder; harnex SUBCOMMAND --help tells
-about one, and man harnex about them all.
+on the database of the working folder (with --home, of DIR); harnex
+SUBCOMMAND --help tells about one, and man harnex about them all.
 EOF
 }
 
@@ -171,12 +172,17 @@ case $1 in
   -h | --help)
     usage
     exit 0 ;;
+  --home)
+    # The companion on the database of the folder given; the working
+    # folder is not used.
+    need "$cli"
+    exec "$cli" "$@" ;;
   --version)
     need "$program"
     exec "$program" --version ;;
   -*)
     echo "harnex: unknown option '$1'" >&2
-    usage | head -n 2 >&2
+    usage | head -n 3 >&2
     exit 2 ;;
   *)
     need "$cli"

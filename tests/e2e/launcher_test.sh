@@ -7,8 +7,8 @@
 # meanwhile; the user's database.dat is made as any new file of theirs
 # (0666 less the umask); -h, --help and --version are answered on standard
 # output with status 0, other options refused with status 2 and the usage
-# on standard error; a subcommand's options go to the command-line
-# companion.
+# on standard error; a subcommand's options, and --home before it, go to
+# the command-line companion.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 harnex=$E2E_BUILD/harnex
@@ -156,3 +156,10 @@ chmod +x "$E2E_TMP/cli"
 called=$(HARNEX_CLI=$E2E_TMP/cli "$launcher" import --help) || e2e_fail "harnex import --help failed"
 [ "$called" = "[--home]"$'\n'"[$XDG_DATA_HOME/harnex]"$'\n'"[import]"$'\n'"[--help]" ] ||
     e2e_fail "the companion was called as: $called"
+
+# --home DIR before the subcommand goes to the companion as given, for the
+# database of DIR; the working folder is not made.
+called=$(HARNEX_CLI=$E2E_TMP/cli XDG_DATA_HOME=$E2E_TMP/home-option "$launcher" --home "$E2E_TMP/mine" list) ||
+    e2e_fail "harnex --home DIR list failed"
+[ "$called" = "[--home]"$'\n'"[$E2E_TMP/mine]"$'\n'"[list]" ] || e2e_fail "the companion was called as: $called"
+[ ! -e "$E2E_TMP/home-option" ] || e2e_fail "harnex --home DIR made the working folder"
