@@ -114,11 +114,14 @@ read -r spooler spooler_child < "$E2E_TMP/spooler.pids"
 running "$spooler_child" || e2e_fail "the spooler's child is not running"
 e2e_signal TERM
 e2e_wait_exit > /dev/null || exit 1
+# A SIGKILL takes effect when the process next runs: a moment is allowed.
 for pid in "$spooler" "$spooler_child"; do
-    if running "$pid"; then
+    waited=0
+    while running "$pid"; do
+        e2e_sleep_step waited 2 && continue
         kill -KILL "$pid"
         e2e_fail "the spooler's process $pid outlived the program"
-    fi
+    done
 done
 
 # harnex-cli against the shipped database, in the folder that holds it.

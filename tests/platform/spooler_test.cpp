@@ -79,6 +79,14 @@ bool is_running(pid_t pid) {
     return state < line.size() && line[state] != 'Z';
 }
 
+// Whether the process has ended or ends within a moment: a SIGKILL sent
+// takes effect when the process next runs.
+bool ends(pid_t pid) {
+    for (int tries = 0; tries < 200 && is_running(pid); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    return !is_running(pid);
+}
+
 // The pids a stand-in spooler wrote, one a line, once it has written them.
 std::vector<pid_t> written_pids(const std::filesystem::path& file, std::size_t count) {
     for (int tries = 0; tries < 500; ++tries) {
@@ -109,7 +117,7 @@ TEST_F(spooler_test, a_spooler_that_does_not_end_is_stopped_with_all_it_started)
         EXPECT_EQ(printed.error(), "lp was still running after 1 second");
         const std::vector<pid_t> pids = written_pids(folder / "pids", 2);
         ASSERT_EQ(pids.size(), 2u);
-        for (const pid_t pid : pids) EXPECT_FALSE(is_running(pid)) << pid;
+        for (const pid_t pid : pids) EXPECT_TRUE(ends(pid)) << pid;
     }
 }
 
@@ -136,7 +144,7 @@ TEST_F(spooler_test, a_spooler_running_when_the_program_ends_is_stopped_with_all
     ::waitpid(program, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
     ASSERT_EQ(pids.size(), 2u);
-    for (const pid_t pid : pids) EXPECT_FALSE(is_running(pid)) << pid;
+    for (const pid_t pid : pids) EXPECT_TRUE(ends(pid)) << pid;
 }
 
 // The spooler has the page as its standard input and no other descriptor
