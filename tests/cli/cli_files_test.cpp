@@ -213,6 +213,7 @@ TEST_F(cli_files_test, output_that_cannot_be_written_gives_status_2) {
         {{"export"}, 1000},  // fails in the middle
         {{"list"}, 100},
         {{"cable", "--nets", "1", "2"}, 10},
+        {{"cable", "1", "2"}, 100},  // the page
         {{"list"}, 0},
     };
     for (const case_t& c : cases) {
