@@ -87,7 +87,7 @@ bool ends(pid_t pid) {
     return !is_running(pid);
 }
 
-// The pids a stand-in spooler wrote, one a line, once it has written them.
+// The pids that a stand-in spooler wrote, once it has written them all.
 std::vector<pid_t> written_pids(const std::filesystem::path& file, std::size_t count) {
     for (int tries = 0; tries < 500; ++tries) {
         std::ifstream in(file);
@@ -99,19 +99,12 @@ std::vector<pid_t> written_pids(const std::filesystem::path& file, std::size_t c
     return {};
 }
 
-// A spooler that starts a child and then hangs, which leaves it running
-// with itself; with "trap '' TERM" both ignore SIGTERM.
-std::string hanging_spooler(const std::filesystem::path& pids, const char* first) {
-    return std::string(first) + "\n\"$SLEEP\" 300 &\necho $$ $! > '" + pids.string() +
-           "'\n\"$CAT\" >/dev/null\nwait";
-}
-
 TEST_F(spooler_test, a_spooler_that_does_not_end_is_stopped_with_all_it_started) {
     const stand_in_spooler spoolers;
-    for (const char* first : {"", "trap '' TERM"}) {
-        SCOPED_TRACE(first);
+    for (const bool deaf_to_term : {false, true}) {
+        SCOPED_TRACE(deaf_to_term ? "deaf to SIGTERM" : "ended by SIGTERM");
         std::filesystem::remove(folder / "pids");
-        spoolers.install("lp", hanging_spooler(folder / "pids", first));
+        spoolers.install_hung("lp", folder / "pids", deaf_to_term);
         const result<std::string> printed = print_text("page\n", std::chrono::milliseconds{1000});
         ASSERT_FALSE(printed);
         EXPECT_EQ(printed.error(), "lp was still running after 1 second");
@@ -125,7 +118,7 @@ TEST_F(spooler_test, a_spooler_that_does_not_end_is_stopped_with_all_it_started)
 // the terminal's does, stops the spooler and all it started.
 TEST_F(spooler_test, a_spooler_running_when_the_program_ends_is_stopped_with_all_it_started) {
     const stand_in_spooler spoolers;
-    spoolers.install("lp", hanging_spooler(folder / "pids", "trap '' TERM"));
+    spoolers.install_hung("lp", folder / "pids", true);
     const pid_t program = ::fork();
     if (program == 0) {
         struct sigaction ending {};
@@ -153,8 +146,9 @@ TEST_F(spooler_test, a_spooler_gets_the_page_and_no_other_descriptor) {
     const stand_in_spooler spoolers;
     const int leaked = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(leaked, 3);
-    spoolers.install("lp", "for fd in 0 1 2 " + std::to_string(leaked) + "; do [ -e /proc/$$/fd/$fd ] && echo $fd; done > '" +
-                               (folder / "fds").string() + "'\n\"$CAT\" > '" + (folder / "page").string() + "'");
+    spoolers.install("lp", "for fd in 0 1 2 " + std::to_string(leaked) +
+                               "; do [ -e /proc/$$/fd/$fd ] && echo $fd; done > '" + (folder / "fds").string() +
+                               "'\n\"$CAT\" > '" + (folder / "page").string() + "'");
     const result<std::string> printed = print_text("page\n");
     ::close(leaked);
     ASSERT_TRUE(printed) << printed.error();
