@@ -27,6 +27,7 @@
 #include "domain/pin_numbering.h"
 #include "domain/record.h"
 #include "domain/record_search.h"
+#include "platform/files.h"
 #include "platform/regular_files.h"
 #include "storage/database.h"
 #include "util/parallel.h"
@@ -283,15 +284,19 @@ result<> change_result(const std::string& path, const change_outcome& outcome) {
     return error_text{text + "; nothing was changed\n"};
 }
 
-// What failed after a change was made: the change stands, and the line
-// says what is missing.
+// What failed after a change was made: the change stands, and a line says
+// what is missing, and another when the file lost its group.
 void warn_after_change(const std::string& path, const change_outcome& outcome, std::ostream& err) {
-    if (!outcome.made() || outcome.warning == change_warning::none) return;
-    err << "harnex-cli: " << path << ": the change was made, but "
-        << (outcome.warning == change_warning::backup_not_kept
-                ? "the file as it was is not kept as " + db_backup_name(path)
-                : std::string("the folder may not be on the disk yet"))
-        << " (" << std::strerror(outcome.warning_error) << ")\n";
+    if (!outcome.made()) return;
+    if (outcome.warning != change_warning::none)
+        err << "harnex-cli: " << path << ": the change was made, but "
+            << (outcome.warning == change_warning::backup_not_kept
+                    ? "the file as it was is not kept as " + db_backup_name(path)
+                    : std::string("the folder may not be on the disk yet"))
+            << " (" << std::strerror(outcome.warning_error) << ")\n";
+    if (outcome.other_group)
+        err << "harnex-cli: " << path << " now belongs to group " << group_name(*outcome.other_group)
+            << ": its group could not be kept.\n";
 }
 
 // A change of the database file, with its backup beside it, made by the

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <random>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/regular_files.h"
 
@@ -90,13 +92,23 @@ std::string unique_candidate(const std::string& pattern) {
     return name;
 }
 
-// Gives the open file the old file's owner and group (where the system
-// allows) and permissions.
-bool give_owner_and_mode(int fd, const file_status& old_file) {
+// Gives the open file the old file's owner, group and permissions. Where
+// the owner cannot be kept (only the superuser gives a file away), the
+// group is kept alone, as any member of it may; where that cannot be done
+// either, the file stays in the group it was made in, which other_group
+// then holds. False with errno when the file could not be examined or
+// given them.
+bool give_owner_and_mode(int fd, const file_status& old_file, std::optional<unsigned>& other_group) {
     struct stat created {};
     if (::fstat(fd, &created) != 0) return false;
-    bool owned_alike = created.st_uid == old_file.owner && created.st_gid == old_file.group;
-    if (!owned_alike && ::fchown(fd, old_file.owner, old_file.group) != 0 && errno != EPERM) return false;
+    const bool owned_alike = created.st_uid == old_file.owner && created.st_gid == old_file.group;
+    if (!owned_alike && ::fchown(fd, old_file.owner, old_file.group) != 0) {
+        if (errno != EPERM) return false;
+        if (created.st_gid != old_file.group && ::fchown(fd, static_cast<uid_t>(-1), old_file.group) != 0) {
+            if (errno != EPERM) return false;
+            other_group = created.st_gid;
+        }
+    }
     return ::fchmod(fd, old_file.mode) == 0;
 }
 
@@ -216,7 +228,8 @@ private:
 
     bool copy_old(const replacement_paths& paths, const data_file& current, const file_status& old_file) {
         draft_file copy(paths.path, old_file_infix);
-        if (!copy.is_open() || !give_owner_and_mode(copy.descriptor(), old_file)) return false;
+        std::optional<unsigned> other_group;  // the backup's own group is not reported
+        if (!copy.is_open() || !give_owner_and_mode(copy.descriptor(), old_file, other_group)) return false;
         block_writer blocks(copy);
         if (!blocks.add(current.descriptor(), {nullptr, 0, static_cast<std::size_t>(old_file.size)}) ||
             !blocks.flush() || !flushed(copy))
@@ -397,25 +410,42 @@ file_replacement::outcome file_replacement::replace(const data_file& current, co
     auto failure = [](step failed, long failed_at = -1) { return outcome{failed, errno, failed_at}; };
 
     draft_file out(paths.path, new_file_infix);
-    if (!out.is_open() || !give_owner_and_mode(out.descriptor(), old_file)) return failure(step::write);
+    std::optional<unsigned> other_group;
+    if (!out.is_open() || !give_owner_and_mode(out.descriptor(), old_file, other_group)) return failure(step::write);
     block_writer blocks(out);
     for (const file_piece& piece : pieces)
         if (!blocks.add(current.descriptor(), piece)) return failure(step::write, blocks.written());
     if (!blocks.flush()) return failure(step::write, blocks.written());
     if (!flushed(out)) return failure(step::write);
-    return put_in_place(folder_, paths, current, old_file, [&out, &paths] { return out.rename_to(paths.path); });
+    outcome placed =
+        put_in_place(folder_, paths, current, old_file, [&out, &paths] { return out.rename_to(paths.path); });
+    if (placed.made()) placed.other_group = other_group;
+    return placed;
 }
 
 file_replacement::outcome file_replacement::replace_with(const data_file& current, const file_status& old_file,
                                                          std::string_view backup_name, const filler& fill) const {
     const replacement_paths paths{folder_ + "/" + name_, folder_ + "/" + std::string(backup_name)};
     draft_file out(paths.path, new_file_infix);
-    if (!out.is_open() || !give_owner_and_mode(out.descriptor(), old_file)) return {step::write, errno};
+    std::optional<unsigned> other_group;
+    if (!out.is_open() || !give_owner_and_mode(out.descriptor(), old_file, other_group)) return {step::write, errno};
     const int filled = fill(out);
     if (filled < 0) return {step::declined, 0};
     if (filled > 0) return {step::write, filled};
-    return put_in_place(folder_, paths, current, old_file, [&out, &paths] { return out.rename_to(paths.path); });
+    outcome placed =
+        put_in_place(folder_, paths, current, old_file, [&out, &paths] { return out.rename_to(paths.path); });
+    if (placed.made()) placed.other_group = other_group;
+    return placed;
 }
 
+std::string group_name(unsigned group) {
+    std::vector<char> buffer(4096);
+    struct group entry {};
+    struct group* found = nullptr;
+    while (::getgrgid_r(static_cast<gid_t>(group), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (std::size_t{1} << 20))
+        buffer.resize(buffer.size() * 2);
+    return found != nullptr ? std::string(found->gr_name) : std::to_string(group);
+}
 
 }  // namespace harnex

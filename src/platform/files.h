@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -124,6 +125,9 @@ public:
         step failed = step::none;
         int error = 0;        // the errno of the failure
         long failed_at = -1;  // the byte of the new file whose write failed, or -1
+        // The group the new file belongs to when it is in place but could
+        // not keep the old file's (the user who changed it is no member).
+        std::optional<unsigned> other_group = std::nullopt;
         // Whether the file now holds the new contents.
         bool made() const { return failed == step::none || failed >= step::keep_backup; }
     };
@@ -131,7 +135,8 @@ public:
     // Puts the pieces, one after the other, in the file's place:
     //  1. writes them to a fresh file beside it (never over an old file's
     //     blocks) with the old file's owner and group (where the system
-    //     allows) and permissions, and flushes it to the disk;
+    //     allows: else its group alone, else neither) and permissions, and
+    //     flushes it to the disk;
     //  2. gives the old file, which `current` holds open, a temporary
     //     second name (or a copy, where there are no hard links);
     //  3. renames the new file over the old one: the replacement is made;
@@ -155,5 +160,8 @@ private:
     std::string folder_;
     std::string name_;
 };
+
+// The name of the group, or its number when it has none.
+std::string group_name(unsigned group);
 
 }  // namespace harnex

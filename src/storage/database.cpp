@@ -127,6 +127,7 @@ struct locked_database {
 // file is opened.
 change_outcome replacement_outcome(const file_replacement::outcome& replaced) {
     change_outcome outcome;
+    outcome.other_group = replaced.other_group;
     switch (replaced.failed) {
     case file_replacement::step::none:
         break;

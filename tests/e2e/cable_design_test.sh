@@ -1,8 +1,9 @@
 #!/bin/bash
 # Cable design in a real terminal: two devices whose standard diagram does
 # not suit their records get a cable made for them, marked as such; P
-# prints the page harnex-cli prints, 9 gives DE-9 numbers; and harnex-cli's
-# exit statuses against the shipped database.
+# prints the page harnex-cli prints, 9 gives DE-9 numbers; a spooler still
+# running when the program is ended is stopped with all it started; and
+# harnex-cli's exit statuses against the shipped database.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 harnex=$E2E_BUILD/harnex
@@ -92,6 +93,44 @@ e2e_send Space
 e2e_wait_for "Main Menu"
 e2e_send Escape
 e2e_expect_exit 0
+
+# A spooler that starts a child and hangs, both deaf to SIGTERM: when the
+# program is ended while it waits for them, nothing of them is left
+# running (a zombie not yet reaped by its new parent counts as gone).
+cat > "$spool/lp" <<EOF
+#!/bin/sh
+trap '' TERM
+sleep 300 &
+echo \$\$ \$! > "$E2E_TMP/spooler.pids"
+cat > /dev/null
+wait
+EOF
+running() { [ -e "/proc/$1" ] && [ "$(cut -d ' ' -f 3 < "/proc/$1/stat")" != Z ]; }
+e2e_start -d "$work" -- env PATH="$spool:$PATH" "$harnex"
+e2e_to_main_menu
+e2e_type 3
+e2e_wait_for "Odd ground PC"
+e2e_send Enter
+e2e_wait_for "Journal printer"
+e2e_send Down
+e2e_send Enter
+e2e_wait_for "$marker"
+e2e_type p
+waited=0
+until [ -s "$E2E_TMP/spooler.pids" ]; do e2e_sleep_step waited || e2e_fail "the spooler did not start"; done
+read -r spooler spooler_child < "$E2E_TMP/spooler.pids"
+running "$spooler_child" || e2e_fail "the spooler's child is not running"
+e2e_signal TERM
+e2e_wait_exit > /dev/null || exit 1
+# A SIGKILL takes effect when the process next runs: a moment is allowed.
+for pid in "$spooler" "$spooler_child"; do
+    waited=0
+    while running "$pid"; do
+        e2e_sleep_step waited 2 && continue
+        kill -KILL "$pid"
+        e2e_fail "the spooler's process $pid outlived the program"
+    done
+done
 
 # harnex-cli against the shipped database, in the folder that holds it.
 cd "$work" || e2e_fail "no work folder"
