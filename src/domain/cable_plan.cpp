@@ -31,6 +31,8 @@ public:
                              plan_.left.code + " with " + plan_.right.code + ").");
         for (const net& wires : plan_.cable.nets) add_loop_note(wires);
         for (const char side : {'L', 'R'}) add_pacing_note(side);
+        for (const char side : {'L', 'R'}) add_clock_notes(side);
+        for (const char side : {'L', 'R'}) add_unknown_notes(side);
         for (const char side : {'L', 'R'}) add_ground_note(side);
         return std::move(lines_);
     }
@@ -38,8 +40,17 @@ public:
 private:
     const device_pins& of(char side) const { return side == 'L' ? plan_.left : plan_.right; }
 
+    // A pin that the DE-9 numbering lacks keeps its DB25 number.
     std::string label(const pin_ref& pin) const {
-        return pin_label(of(pin.side), pin.pin, numbering_.shown(pin));
+        const int shown = numbering_.shown(pin);
+        return pin_label(of(pin.side), pin.pin, shown == 0 ? pin.pin : shown);
+    }
+
+    std::string labels(const std::vector<pin_ref>& pins) const {
+        std::string list;
+        for (std::size_t i = 0; i < pins.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == pins.size() ? " and " : ", ") + label(pins[i]);
+        return list;
     }
 
     void add(const std::string& text) {
@@ -53,13 +64,11 @@ private:
             return of(p.side).is_output(p.pin);
         });
         if (driver == wires.end()) return;
-        std::vector<std::string> looped;
+        std::vector<pin_ref> looped;
         for (const pin_ref& p : wires)
-            if (p.side == driver->side && of(p.side).is_input(p.pin)) looped.push_back(label(p));
+            if (p.side == driver->side && of(p.side).is_input(p.pin)) looped.push_back(p);
         if (looped.empty()) return;
-        std::string list = looped.front();
-        for (std::size_t i = 1; i < looped.size(); ++i)
-            list += (i + 1 == looped.size() ? " and " : ", ") + looped[i];
+        const std::string list = labels(looped);
         const std::string side = driver->side == 'L' ? "Left" : "Right";
         const std::string output = label(*driver);
         // A modem's outputs answer its inputs: such a loop works only where
@@ -71,14 +80,17 @@ private:
         add(side + "-side loop: " + output + " turns on " + list + condition + ".");
     }
 
-    bool busy_reaches(const device_pins& peripheral, char side) const {
+    // The inputs of the other device that the busy line reaches and that it
+    // can be paced over.
+    std::vector<pin_ref> paced_inputs(const device_pins& peripheral, char side) const {
         const net_index index(plan_.cable.nets);
         const char computer = other_side(side);
+        std::vector<pin_ref> inputs;
         for (int pin = 1; pin <= pin_count; ++pin)
             if (of(computer).is_pacing_input(pin) &&
                 index.joined({side, peripheral.busy_pin}, {computer, pin}))
-                return true;
-        return false;
+                inputs.push_back({computer, pin});
+        return inputs;
     }
 
     // How a printer or terminal is kept from losing data: by its busy line,
@@ -97,7 +109,22 @@ private:
             return;
         }
         const std::string busy = "busy line " + label({side, peripheral.busy_pin});
-        if (busy_reaches(peripheral, side)) {
+        const std::vector<pin_ref> paced = paced_inputs(peripheral, side);
+        // A modem cannot pass RTS on: only one that stops sending while RTS
+        // is off is paced by it.
+        const bool only_dce_rts = std::all_of(paced.begin(), paced.end(), [&](const pin_ref& p) {
+            return of(p.side).is_dce_like() && of(p.side).is_named(p.pin, "RTS");
+        });
+        if (!paced.empty() && only_dce_rts) {
+            add("The " + busy + " of the " + device + " reaches " + labels(paced) + " of the " +
+                side_name(computer) +
+                " device: that paces only a device that stops sending while RTS is off (on a "
+                "modem that switches its carrier with RTS it drops the carrier); " +
+                (peripheral.refuses_xon ? "otherwise it cannot be paced."
+                                        : "otherwise pace it by XON/XOFF."));
+            return;
+        }
+        if (!paced.empty()) {
             add("The " + busy + " of the " + device + " paces the other.");
             return;
         }
@@ -107,6 +134,81 @@ private:
             add(lost + ", and the " + device + " does not send XON/XOFF: it cannot be paced.");
         else
             add(lost + ": pace the " + device + " by XON/XOFF.");
+    }
+
+    // Whether the clock pin is wired to a clock of the other device.
+    bool clock_wired(const pin_ref& pin) const {
+        const net_index index(plan_.cable.nets);
+        const device_pins& other = of(other_side(pin.side));
+        for (int p = 1; p <= pin_count; ++p)
+            if (other.is_clock(p) && index.joined(pin, {other_side(pin.side), p})) return true;
+        return false;
+    }
+
+    // Whether the side's transmit data is timed some way: a TC or ETC of it
+    // wired. A transmit clock left open then needs no note, nor an ETC on
+    // a side that has a TC.
+    bool clock_left_open_matters(const pin_ref& pin) const {
+        const device_pins& device = of(pin.side);
+        auto any = [&](std::string_view name, bool wired) {
+            for (int p = 1; p <= pin_count; ++p)
+                if (device.is_clock(p) && device.is_named(p, name) &&
+                    (!wired || clock_wired({pin.side, p})))
+                    return true;
+            return false;
+        };
+        if (device.is_named(pin.pin, "TC")) return !any("ETC", true);
+        if (device.is_named(pin.pin, "ETC")) return !any("TC", false);
+        return true;
+    }
+
+    // Clocks that one device gives and the other cannot take, or takes and
+    // the other does not give.
+    void add_clock_notes(char side) {
+        std::vector<pin_ref> given, taken;
+        for (int pin = 1; pin <= pin_count; ++pin) {
+            const pin_ref clock{side, pin};
+            if (!of(side).is_clock(pin) || clock_wired(clock) || !clock_left_open_matters(clock))
+                continue;
+            (of(side).is_output(pin) ? given : taken).push_back(clock);
+        }
+        const std::string device = std::string("The ") + side_name(side) + " device";
+        const std::string other = std::string(side_name(other_side(side))) + " device";
+        const std::string only_async =
+            ": the pair works only if both devices can run asynchronously.";
+        if (!given.empty())
+            add(device + " gives clocks on " + labels(given) + ", which the " + other +
+                " cannot take" + only_async);
+        if (!taken.empty())
+            add(device + " takes clocks on " + labels(taken) + ", which the " + other +
+                " does not give" + only_async);
+    }
+
+    // Inputs whose signal the program does not know, left open.
+    void add_unknown_notes(char side) {
+        static constexpr std::pair<int, const char*> standard_pins[] = {
+            {4, "RTS"}, {5, "CTS"}, {6, "DSR"}, {8, "DCD"},
+            {15, "TC"}, {17, "RC"}, {20, "DTR"}, {24, "ETC"}};
+        const net_index index(plan_.cable.nets);
+        for (int pin = 1; pin <= pin_count; ++pin) {
+            const pin_ref input{side, pin};
+            if (!of(side).is_unknown_input(pin)) continue;
+            bool driven = false;
+            for (const char from : {'L', 'R'})
+                for (int out = 1; out <= pin_count; ++out)
+                    driven = driven || (of(from).is_output(out) && index.joined({from, out}, input));
+            if (driven) continue;
+            std::string text = label(input) + " of the " + side_name(side) + " device is left open: ";
+            const auto standard =
+                std::find_if(std::begin(standard_pins), std::end(standard_pins),
+                             [&](const auto& entry) { return entry.first == pin; });
+            if (standard != std::end(standard_pins))
+                text += std::string("it may be the standard ") + standard->second +
+                        "; check the record.";
+            else
+                text += "its signal is not one the program knows.";
+            add(text);
+        }
     }
 
     void add_ground_note(char side) {
