@@ -116,7 +116,9 @@ TEST(cable_plan_test, the_standard_diagram_is_judged_and_shown_as_trimmed) {
     EXPECT_EQ(wrong.standard_faults, lines{"Nothing drives pin 8 (DCD) of the left device."});
     EXPECT_TRUE(wrong.made);
 
-    // The textbook pairs: a PC with a modem and two PCs get their diagrams.
+    // The textbook pairs get their diagrams: a PC with a modem straight
+    // through, two PCs each DTR to the other's CTS, DSR and DCD (the wiring
+    // that also serves the computers without RTS that share G08).
     struct textbook_t {
         device_record first, second;
         const char* note;
@@ -125,7 +127,7 @@ TEST(cable_plan_test, the_standard_diagram_is_judged_and_shown_as_trimmed) {
         {pc_db25(), external_modem(), "Standard diagram G12 (C01 with C14).",
          "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20 L22-R22"},
         {pc_db25(), pc_9pin(), "Standard diagram G08 (C01 with C01).",
-         "L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8"},
+         "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R5-R6-R8"},
     };
     for (const textbook_t& t : textbook) {
         SCOPED_TRACE(t.note);
