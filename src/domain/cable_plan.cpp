@@ -145,9 +145,9 @@ private:
         return false;
     }
 
-    // Whether the side's transmit data is timed some way: a TC or ETC of it
-    // wired. A transmit clock left open then needs no note, nor an ETC on
-    // a side that has a TC.
+    // Whether a clock left open deserves a note. ETC stands in for TC: a TC
+    // left open needs none while the side's ETC is wired, and an ETC none
+    // on a side that has a TC (the TC's own note says enough).
     bool clock_left_open_matters(const pin_ref& pin) const {
         const device_pins& device = of(pin.side);
         auto any = [&](std::string_view name, bool wired) {
@@ -184,21 +184,25 @@ private:
                 " does not give" + only_async);
     }
 
+    // Whether an output of either device is in the pin's net.
+    bool driven(const pin_ref& pin) const {
+        for (const net& wires : plan_.cable.nets)
+            if (std::find(wires.begin(), wires.end(), pin) != wires.end())
+                return std::any_of(wires.begin(), wires.end(),
+                                   [&](const pin_ref& p) { return of(p.side).is_output(p.pin); });
+        return false;
+    }
+
     // Inputs whose signal the program does not know, left open.
     void add_unknown_notes(char side) {
         static constexpr std::pair<int, const char*> standard_pins[] = {
-            {4, "RTS"}, {5, "CTS"}, {6, "DSR"}, {8, "DCD"},
+            {4, "RTS"}, {5, "CTS"}, {6, "DSR"},  {8, "DCD"},
             {15, "TC"}, {17, "RC"}, {20, "DTR"}, {24, "ETC"}};
-        const net_index index(plan_.cable.nets);
         for (int pin = 1; pin <= pin_count; ++pin) {
             const pin_ref input{side, pin};
-            if (!of(side).is_unknown_input(pin)) continue;
-            bool driven = false;
-            for (const char from : {'L', 'R'})
-                for (int out = 1; out <= pin_count; ++out)
-                    driven = driven || (of(from).is_output(out) && index.joined({from, out}, input));
-            if (driven) continue;
-            std::string text = label(input) + " of the " + side_name(side) + " device is left open: ";
+            if (!of(side).is_unknown_input(pin) || driven(input)) continue;
+            std::string text =
+                label(input) + " of the " + side_name(side) + " device is left open: ";
             const auto standard =
                 std::find_if(std::begin(standard_pins), std::end(standard_pins),
                              [&](const auto& entry) { return entry.first == pin; });

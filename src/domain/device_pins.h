@@ -95,7 +95,8 @@ struct device_pins {
     // A line that goes off while the device is busy: its busy line, and on a
     // printer or terminal any other output named as a busy signal (PB, AB, B).
     bool is_busy_line(int pin) const {
-        return pin != 0 && (pin == busy_pin || (peripheral && is_output(pin) && is_named(pin, "B")));
+        return pin != 0 &&
+               (pin == busy_pin || (peripheral && is_output(pin) && is_named(pin, "B")));
     }
     // On a DCE, CTS and DCD answer RTS and DTR.
     bool is_answer(int pin) const {

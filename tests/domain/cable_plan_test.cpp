@@ -173,8 +173,9 @@ TEST(cable_plan_test, notes_for_the_pair_in_the_numbers_shown) {
                     "", "NO");
     const std::string marker = "Made for these two devices: no standard diagram suits.";
     // A computer port wired as DCE that reads CTS: it can be paced there.
-    const device_record cts_input_dce = port_record(
-        "DCE reading CTS", "C13", {{2, "TD", 'T'}, {3, "RD", 'F'}, {5, "CTS", 'T'}, {7, "SG", 'N'}});
+    const device_record cts_input_dce =
+        port_record("DCE reading CTS", "C13",
+                    {{2, "TD", 'T'}, {3, "RD", 'F'}, {5, "CTS", 'T'}, {7, "SG", 'N'}});
     constexpr const char* null_modem = "L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8";
     constexpr pin_numbering db25{};
     constexpr pin_numbering de9_left{connector::de9, connector::db25};
