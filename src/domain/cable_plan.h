@@ -50,10 +50,12 @@ std::vector<const char*> lookup_message(lookup_outcome outcome);
 // at most diagram_width characters: what the cable is (the standard
 // diagram and the two codes, or the marker of a made cable followed by the
 // standard diagram's faults), what each loop on a device's own connector is
-// for, how a printer or terminal is paced, and a signal ground that is not
-// on pin 7. None when there is no cable. Where they take more than room
-// lines, only as many faults are kept as leave room for the other notes and
-// for "... and N more: press P for the page." in place of the rest.
+// for, how a printer or terminal is paced, clocks that one device gives or
+// takes and the other cannot match, inputs left open because the program
+// does not know their signal, and a signal ground that is not on pin 7. None
+// when there is no cable. Where they take more than room lines, only as many
+// faults are kept as leave room for the other notes and for "... and N
+// more: press P for the page." in place of the rest.
 std::vector<std::string> cable_note_lines(const cable_plan& plan, const pin_numbering& numbering,
                                           std::size_t room = SIZE_MAX);
 

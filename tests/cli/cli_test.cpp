@@ -481,6 +481,42 @@ TEST_F(cli_test, wireviz_with_de9_gives_that_side_a_de9_connector) {
               connection_pins(db25, "External modem"));
 }
 
+// The notes of the page say what the records leave to the technician: clocks
+// that one side cannot take, inputs left open, pacing over a modem's RTS.
+TEST_F(cli_test, cable_notes_say_what_the_pair_leaves_open) {
+    write_database({with_company(pc_db25(), "Alpha"), with_company(synchronous_modem(), "Beta"),
+                    with_company(modem_with_loop_tests(), "Charlie"),
+                    with_company(external_modem(), "Delta"),
+                    with_company(full_terminal(), "Echo")});
+    const struct {
+        const char* first;
+        const char* second;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"alpha", "beta",
+         {"The right device gives clocks on 15 (TC) and 17 (RC), which",
+          "the left device cannot take: the pair works only if both",
+          "devices can run asynchronously."}},
+        {"alpha", "charlie",
+         {"18 (LL) of the right device is left open: its signal is not",
+          "one the program knows.", "21 (RL) of the right device is left open: its signal is not",
+          "one the program knows."}},
+        {"delta", "echo",
+         {"The busy line 20 (DTR) of the right device reaches 4 (RTS)",
+          "of the left device: that paces only a device that stops",
+          "sending while RTS is off (on a modem that switches its",
+          "carrier with RTS it drops the carrier); otherwise pace it", "by XON/XOFF."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.second);
+        const result page = run({"cable", c.first, c.second});
+        EXPECT_EQ(page.status, 0);
+        std::string lines;
+        for (const std::string& note : c.notes) lines += std::string(21, ' ') + note + '\n';
+        EXPECT_NE(page.out.find(lines), std::string::npos) << page.out;
+    }
+}
+
 TEST_F(cli_test, bad_arguments_and_databases_end_with_status_2) {
     write_file("short.dat", std::string(372 * 2 + 1, ' '));
     struct case_t {
