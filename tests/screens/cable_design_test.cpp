@@ -11,11 +11,11 @@
 
 #include "cli/cli.h"
 #include "console/windows.h"
-#include "domain/cable_page.h"
 #include "domain/port_fixture.h"
 #include "screens/cable.h"
 #include "support/stand_in_spooler.h"
 #include "support/test_support.h"
+#include "util/cp437.h"
 
 namespace harnex {
 namespace {
@@ -60,40 +60,65 @@ protected:
     }
 };
 
+// The screen's rows as UTF-8, so that the drawing's lines can be written
+// as they look.
+std::vector<std::string> screen_lines_utf8() {
+    std::vector<std::string> rows;
+    for (const std::string& row : screen_lines()) {
+        std::string text;
+        for (const char c : row) text += cp437_utf8(static_cast<unsigned char>(c)).text();
+        rows.push_back(text);
+    }
+    return rows;
+}
+
 TEST_F(cable_design_test, the_cable_of_the_plan_under_the_header) {
-    // G07 serves a PC with a printer busy on RTS; the same modem without
-    // DCD gets a made cable.
+    // G07 serves a PC with a printer busy on RTS, in either order; the same
+    // modem without DCD gets a made cable, the PC's DCD fed from its CTS.
     device_record no_dcd = external_modem();
     set_pin(no_dcd, 8, "", ' ');
+    const std::vector<std::string> pc_with_printer = {
+        "              PC DB25                       Printer busy on 4",
+        db25_pins,
+        "",
+        indent + " 2 ───────────────────────── 3",
+        indent + " 3 ───────────────────────── 2",
+        indent + " 7 ───────────────────────── 7",
+        indent + " 4 ───────────────────────── 5",
+        indent + " 5 ─┬─────────────────────── 4",
+        indent + " 6 ─┤",
+        indent + " 8 ─┘",
+        "",
+        indent + "Standard diagram G07 (C01 with P12).",
+        indent + "The busy line 4 (RTS) of the right device paces the other.",
+    };
     const struct {
         device_record first, second;
-        std::string header, marker;
+        std::vector<std::string> design;
     } cases[] = {
-        {pc_db25(), printer_busy_on_4(),
-         std::string(14, ' ') + "PC DB25" + std::string(14 + 9, ' ') + "Printer busy on 4", ""},
-        {printer_busy_on_4(), pc_db25(),
-         std::string(14, ' ') + "PC DB25" + std::string(14 + 9, ' ') + "Printer busy on 4", ""},
+        {pc_db25(), printer_busy_on_4(), pc_with_printer},
+        {printer_busy_on_4(), pc_db25(), pc_with_printer},
         {pc_db25(), no_dcd,
-         std::string(14, ' ') + "PC DB25" + std::string(14 + 10, ' ') + "External modem",
-         "Made for these two devices: diagram G12 does not suit them."},
+         {"              PC DB25                        External modem",
+          db25_pins,
+          "",
+          indent + " 2 ───────────────────────── 2",
+          indent + " 3 ───────────────────────── 3",
+          indent + " 7 ───────────────────────── 7",
+          indent + " 4 ───────────────────────── 4",
+          indent + " 5 ─┬─────────────────────── 5",
+          indent + " 8 ─┘",
+          indent + " 6 ───────────────────────── 6",
+          indent + "20 ───────────────────────── 20",
+          indent + "22 ───────────────────────── 22",
+          "",
+          indent + "Made for these two devices: diagram G12 does not suit them.",
+          indent + "Nothing drives pin 8 (DCD) of the left device."}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.header);
-        const cable_plan plan = plan_cable(c.first, c.second);
-        ASSERT_FALSE(plan.cable.nets.empty());
+        SCOPED_TRACE(c.design.back());
         design(c.first, c.second);
-        const std::vector<std::string> rows = screen_lines();
-        EXPECT_EQ(rows, rows_of(design_lines(plan, c.first, c.second, {}, design_for::screen), "",
-                                closing));
-        EXPECT_EQ(rows[0], c.header);
-        EXPECT_EQ(rows[1], db25_pins);
-        EXPECT_EQ(rows[2], "");
-        EXPECT_EQ(rows[3].substr(0, 21), indent);
-        const auto marker = std::find(rows.begin(), rows.end(), indent + c.marker);
-        EXPECT_EQ(marker != rows.end(), !c.marker.empty());
-        if (c.marker.empty()) {
-            EXPECT_EQ(plan.standard, standard_fit::right);
-        }
+        EXPECT_EQ(screen_lines_utf8(), rows_of(c.design, "", closing));
         EXPECT_EQ(win_cursor_col(main_window), static_cast<int>(closing.back().size()));
     }
 }
