@@ -7,6 +7,7 @@
 
 #include "domain/hookup_drawing.h"
 #include "util/cp437.h"
+#include "util/wrap.h"
 
 namespace harnex {
 namespace {
@@ -57,7 +58,26 @@ std::size_t note_room(const cable_plan& plan, const pin_numbering& numbering, de
     return taken < diagram_height ? diagram_height - taken : 0;
 }
 
+// The notes that name each end that is not DB25, wrapped to the drawing.
+std::vector<std::string> end_note_lines(const pin_numbering& numbering) {
+    std::vector<std::string> lines;
+    for (const char side : {'L', 'R'})
+        for (std::string& line : wrap_words(end_note(side, numbering.of(side).kind), diagram_width))
+            lines.push_back(std::move(line));
+    return lines;
+}
+
 }  // namespace
+
+std::vector<std::string> design_notes(const cable_plan& plan, const pin_numbering& numbering,
+                                      std::size_t room) {
+    if (plan.cable.nets.empty()) return {};
+    std::vector<std::string> ends = end_note_lines(numbering);
+    std::vector<std::string> notes =
+        cable_note_lines(plan, numbering, room > ends.size() ? room - ends.size() : 0);
+    notes.insert(notes.end(), ends.begin(), ends.end());
+    return notes;
+}
 
 std::vector<std::string> design_lines(const cable_plan& plan, const device_record& first,
                                       const device_record& second, const pin_numbering& numbering,
@@ -72,7 +92,7 @@ std::vector<std::string> design_lines(const cable_plan& plan, const device_recor
     const device_record& right = plan.swapped ? first : second;
     lines = {header_line(left, right), pins_line(numbering), ""};
     const std::vector<std::string> notes =
-        cable_note_lines(plan, numbering, note_room(plan, numbering, where));
+        design_notes(plan, numbering, note_room(plan, numbering, where));
     for (const std::string& line : draw_diagram(plan.cable.nets, numbering, notes))
         lines.push_back(line.empty() ? line : std::string(drawing_indent, ' ') + line);
     return lines;

@@ -3,6 +3,7 @@
 // them. The design screen and harnex-cli both show these lines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ inline constexpr std::size_t drawing_indent = 21;
 // take at most diagram_height lines (a made cable's faults are cut to fit),
 // or the printed page, which takes them all.
 enum class design_for { screen, page };
+
+// The note lines under the cable's drawing (cable_note_lines, cut to leave
+// room), then a note naming each end that is not DB25 and its connector.
+std::vector<std::string> design_notes(const cable_plan& plan, const pin_numbering& numbering,
+                                      std::size_t room = SIZE_MAX);
 
 // The design's lines in the records' code page, each without its line end,
 // for the records in the order they were chosen. With a cable: the header

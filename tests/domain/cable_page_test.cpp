@@ -45,16 +45,27 @@ TEST(cable_page_test, the_design_lines_name_the_left_device_first_in_the_numbers
     const device_record pc = named(pc_9pin(), "Alpha");
     const struct {
         pin_numbering numbering;
-        std::string pins, first_wire, second_wire;
+        std::string pins, first_wire, second_wire, third_wire;
+        std::vector<std::string> end_notes;
     } cases[] = {
         {{},
          std::string(15, ' ') + "pins" + std::string(31, ' ') + "pins",
          indent + " 2 " + wire(25) + " 3",
-         indent + "20 " + wire(23) + "\xC2\xC4 6"},
+         indent + "20 " + wire(23) + "\xC2\xC4 6",
+         indent + std::string(26, ' ') + "\xC0\xC4 8",
+         {}},
         {{connector::de9, connector::db25},
          std::string(10, ' ') + "DE-9 pins" + std::string(31, ' ') + "pins",
          indent + " 3 " + wire(25) + " 3",
-         indent + " 4 " + wire(23) + "\xC2\xC4 6"},
+         indent + " 4 " + wire(23) + "\xC2\xC4 6",
+         indent + std::string(26, ' ') + "\xC0\xC4 8",
+         {indent + "Left end: DE-9 (EIA-574)."}},
+        {{connector::db25, connector::rj45},
+         std::string(15, ' ') + "pins" + std::string(26, ' ') + "RJ45 pins",
+         indent + " 2 " + wire(25) + " 5",
+         indent + "20 " + wire(23) + "\xC2\xC4 1",
+         indent + std::string(26, ' ') + "\xC0\xC4 2",
+         {indent + "Right end: RJ45 wired to EIA-561."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pins);
@@ -64,11 +75,12 @@ TEST(cable_page_test, the_design_lines_name_the_left_device_first_in_the_numbers
             "",
             c.first_wire,
             c.second_wire,
-            indent + std::string(26, ' ') + "\xC0\xC4 8",
+            c.third_wire,
             "",
         };
         for (const std::string& note : indented(cable_note_lines(plan, c.numbering)))
             expected.push_back(note);
+        expected.insert(expected.end(), c.end_notes.begin(), c.end_notes.end());
         EXPECT_EQ(design_lines(plan, printer, pc, c.numbering, design_for::page), expected);
     }
 }
