@@ -9,6 +9,7 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/loopback_command.h"
 
 namespace harnex {
 namespace {
@@ -93,6 +94,12 @@ constexpr std::array subcommands{
                "rolled console scheme).",
                takes_database | takes_nets | takes_wireviz | takes_de9 | takes_left | takes_right,
                cable_command},
+    subcommand{"loopback", "loopback [--database FILE] [--nets | --kind KIND] DEVICE",
+               "Prints the loopback plug for one device, a record number or a text found in\n"
+               "one device's company, product or port: the page its screen prints, in the\n"
+               "pins of a KIND of connector (db25, de9, rj45 or roll), or its nets for\n"
+               "scripts.",
+               takes_database | takes_nets | takes_kind, loopback_command},
     subcommand{"export", "export [--database FILE]",
                "Prints every device as UTF-8 text, in the format of devices.txt.", takes_database,
                export_command},

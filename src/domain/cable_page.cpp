@@ -39,15 +39,25 @@ std::string header_line(const device_record& left, const device_record& right) {
 
 bool is_blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-std::vector<std::string> device_lines(const char* label, const device_record& record) {
+// The label and the company, then the product and its port and code
+// behind 7 blanks.
+std::vector<std::string> device_heading(const char* label, const device_record& record) {
     const std::string code = shown_field(record.pin_config);
     const std::string indent(7, ' ');
-    std::vector<std::string> lines = {
-        label + shown_field(record.company), indent + shown_field(record.product),
-        indent + "Port: " + shown_field(record.port) + "   Code: " + (is_blank(code) ? "none" : code)};
+    return {label + shown_field(record.company), indent + shown_field(record.product),
+            indent + "Port: " + shown_field(record.port) + "   Code: " + (is_blank(code) ? "none" : code)};
+}
+
+// The heading, then each of the record's notes that is not blank.
+std::vector<std::string> device_lines(const char* label, const device_record& record) {
+    std::vector<std::string> lines = device_heading(label, record);
     for (const std::string& note : {shown_field(record.note1), shown_field(record.note2)})
-        if (!is_blank(note)) lines.push_back(indent + note);
+        if (!is_blank(note)) lines.push_back(std::string(7, ' ') + note);
     return lines;
+}
+
+void add_wrapped(std::vector<std::string>& lines, std::string_view text) {
+    for (std::string& line : wrap_words(text, diagram_width)) lines.push_back(std::move(line));
 }
 
 // The lines the notes may take under the drawing: all on the page; on the
@@ -106,6 +116,28 @@ std::vector<std::string> cable_page(const cable_plan& plan, const device_record&
     page.emplace_back();
     for (std::string& line : design_lines(plan, first, second, numbering, design_for::page))
         page.push_back(std::move(line));
+    return page;
+}
+
+std::vector<std::string> loopback_page(const device_record& record, const device_pins& device,
+                                       const loopback_plug& plug, const end_numbering& end) {
+    std::vector<std::string> page = device_heading("Device: ", record);
+    page.emplace_back();
+    page.push_back(std::string(drawing_indent, ' ') + "loopback plug");
+    // Each net's output on the left, the inputs it feeds on the right.
+    std::vector<net> drawn;
+    for (const net& wires : plug.nets) {
+        net pins{wires.front()};
+        for (std::size_t i = 1; i < wires.size(); ++i) pins.push_back({'R', wires[i].pin});
+        drawn.push_back(std::move(pins));
+    }
+    std::vector<std::string> notes;
+    if (end.kind != connector::db25 && plug.reasons.empty())
+        add_wrapped(notes, "Plug: " + std::string(connector_description(end.kind)) + ".");
+    for (const std::string& note : plug.reasons.empty() ? plug_notes(device, plug, end) : plug.reasons)
+        add_wrapped(notes, note);
+    for (const std::string& line : draw_diagram(drawn, pin_numbering{end, end}, notes))
+        page.push_back(line.empty() ? line : std::string(drawing_indent, ' ') + line);
     return page;
 }
 

@@ -11,7 +11,7 @@
 #include "domain/cable_page.h"
 #include "domain/cable_plan.h"
 #include "domain/pin_numbering.h"
-#include "platform/spooler.h"
+#include "screens/shown_page.h"
 #include "screens/picker.h"
 #include "storage/database.h"
 #include "text/help.h"
@@ -35,14 +35,6 @@ std::vector<pin_numbering> de9_numberings(const cable_plan& plan) {
 // Whether a side can have a connector other than DB25: whatever fits an
 // RJ45 fits a DE-9.
 bool offers_connectors(const cable_plan& plan) { return de9_numberings(plan).size() > 1; }
-
-// One line as its glyphs (records may hold any byte), then a line end; a
-// line of the full width ends at the screen's edge, which already moves the
-// cursor to the next row.
-void write_line(int window, const std::string& line) {
-    win_put_glyphs(window, line);
-    if (line.size() < static_cast<std::size_t>(screen_columns)) win_puts(window, "\r\n");
-}
 
 struct design_screen {
     const device_record& first;
@@ -82,8 +74,8 @@ struct design_screen {
         win_putc(window, 12);
         for (const std::string& line :
              design_lines(plan, first, second, shown(), design_for::screen))
-            write_line(window, line);
-        write_line(window, status);
+            write_page_line(window, line);
+        write_page_line(window, status);
         win_puts(window, offers_connectors(plan) ? "Press P to print this cable design, 9 for "
                                                    "DE-9, L or R for an end's connector.\r\n"
                                                  : "Press P to print this cable design.\r\n");
@@ -93,19 +85,7 @@ struct design_screen {
         win_puts(window, "involving modems to computers or synchronous connections.");
     }
 
-    void print() {
-        const result<std::string> printed =
-            print_text(page_text(cable_page(plan, first, second, shown())));
-        if (printed) {
-            status = "Sent to the printer.";
-            return;
-        }
-        // One row of the screen, the full stop included.
-        status = "Not printed: " + printed.error();
-        if (status.size() > static_cast<std::size_t>(screen_columns) - 2)
-            status.resize(static_cast<std::size_t>(screen_columns) - 2);
-        status += '.';
-    }
+    void print() { status = print_page(cable_page(plan, first, second, shown())); }
 };
 
 }  // namespace
