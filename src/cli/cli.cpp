@@ -139,8 +139,9 @@ void write_help(std::ostream& out) {
         for (const char c : command.description) out << c << (c == '\n' ? "  " : "");
         out << '\n';
     }
-    out << "\nExit status: 0 done, 1 no cable or a device refused, 2 bad arguments or a\n"
-           "missing or damaged database or output, 3 the database could not be changed.\n";
+    out << "\nExit status: 0 done, 1 no cable, no plug or a device refused, 2 bad arguments\n"
+           "or a missing or damaged database or output, 3 the database could not be\n"
+           "changed.\n";
 }
 
 const subcommand* find_subcommand(std::string_view name) {
