@@ -221,6 +221,13 @@ std::optional<numbered_record> find_device(const std::string& path, const std::s
     return only_match(word, matches.front(), err);
 }
 
+std::string connector_misfit(const device_pins& device, std::size_t index, connector kind) {
+    const int pin = pin_lacking(device, kind);
+    if (pin == 0) return "";
+    return "harnex-cli: device " + std::to_string(index + 1) + " uses pin " + std::to_string(pin) +
+           ", which " + std::string(connector_with_article(kind)) + " lacks";
+}
+
 namespace {
 
 bool cable_given(const cable_plan& plan) { return !plan.cable.nets.empty(); }
@@ -258,8 +265,7 @@ void write_nets(const cable_plan& plan, std::size_t first, std::size_t second, s
     for (const std::string& reason : reasons_of(plan)) out << "reason " << reason << '\n';
 }
 
-// The connectors that --de9 or --left and --right give the ends, before
-// the cable is known; an end's mirror is set once its device is.
+// The sides that --de9 names, before the cable is known.
 std::optional<pin_numbering> de9_sides(const std::string& sides) {
     if (sides.empty()) return pin_numbering{};
     if (sides == "left") return pin_numbering{connector::de9, connector::db25};
@@ -292,23 +298,13 @@ std::string connector_options_refusal(const command_line& line) {
     return "";
 }
 
-// The numbering the options ask for, each end set for its device.
+// The numbering that --de9, or --left and --right, ask for, each end
+// made for its device (a rolled end mirrored for a DCE-like one).
 pin_numbering asked_numbering(const command_line& line, const cable_plan& plan) {
     pin_numbering asked = *de9_sides(line.de9);
     if (line.de9.empty()) asked = {*end_option(line.left_end), *end_option(line.right_end)};
     return {end_for(asked.left.kind, plan.left), end_for(asked.right.kind, plan.right)};
 }
-
-}  // namespace
-
-std::string connector_misfit(const device_pins& device, std::size_t index, connector kind) {
-    const int pin = pin_lacking(device, kind);
-    if (pin == 0) return "";
-    return "harnex-cli: device " + std::to_string(index + 1) + " uses pin " + std::to_string(pin) +
-           ", which " + std::string(connector_with_article(kind)) + " lacks";
-}
-
-namespace {
 
 // Why an end cannot have the connector asked for: the first such end's
 // device and its first pin that has no place there. Empty when each can.

@@ -260,6 +260,17 @@ TEST_F(cable_design_test, l_and_r_step_each_end_through_the_connectors_its_devic
     }
     EXPECT_EQ(console.bells(), 0);
 
+    // P prints the page in the numbers shown, as harnex-cli does.
+    const stand_in_spooler spoolers;
+    spoolers.install_printer("lp", folder / "printed.txt");
+    write_database({pc, modem});
+    design(pc, modem, {'L', 'L', 'R', 'R', 'R', 'p'});
+    EXPECT_EQ(screen_lines().end()[-4], "Sent to the printer.");
+    std::ostringstream out, err;
+    EXPECT_EQ(run_cli({"cable", "--left", "rj45", "--right", "roll", "1", "2"}, out, err), 0)
+        << err.str();
+    EXPECT_EQ(read_file(folder / "printed.txt"), out.str());
+
     // A PC with RI fits DE-9 alone; a synchronous modem nothing but DB25,
     // and its L rings the bell.
     design(pc_9pin(), external_modem(), {'R', 'R'});
