@@ -3,7 +3,6 @@
 #include "screens/cable.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -11,8 +10,8 @@
 #include "domain/cable_page.h"
 #include "domain/cable_plan.h"
 #include "domain/pin_numbering.h"
-#include "screens/shown_page.h"
 #include "screens/picker.h"
+#include "screens/shown_page.h"
 #include "storage/database.h"
 #include "text/help.h"
 
@@ -43,8 +42,6 @@ struct design_screen {
     pin_numbering numbering{};  // the one shown
     std::string status;         // what the last print did, above the closing lines
 
-    const pin_numbering& shown() const { return numbering; }
-
     // 9: the next of its list, an RJ45 end counting as DB25. False when
     // the list offers nothing but DB25.
     bool step_de9() {
@@ -73,7 +70,7 @@ struct design_screen {
     void draw(int window) const {
         win_putc(window, 12);
         for (const std::string& line :
-             design_lines(plan, first, second, shown(), design_for::screen))
+             design_lines(plan, first, second, numbering, design_for::screen))
             write_page_line(window, line);
         write_page_line(window, status);
         win_puts(window, offers_connectors(plan) ? "Press P to print this cable design, 9 for "
@@ -85,7 +82,7 @@ struct design_screen {
         win_puts(window, "involving modems to computers or synchronous connections.");
     }
 
-    void print() { status = print_page(cable_page(plan, first, second, shown())); }
+    void print() { status = print_page(cable_page(plan, first, second, numbering)); }
 };
 
 }  // namespace
