@@ -13,10 +13,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/cli.h"
 #include "cli/device_file.h"
+#include "cli/device_lookup.h"
 #include "cli/import_text.h"
 #include "cli/script_text.h"
 #include "cli/wireviz.h"
@@ -203,6 +205,32 @@ std::optional<device_pair> find_pair(const std::string& path, const std::string&
     return device_pair{*picked[0], *picked[1]};
 }
 
+}  // namespace
+
+std::optional<numbered_record> find_device(const std::string& path, const std::string& word,
+                                           std::ostream& err) {
+    const std::optional<device_file> file = device_file::open(path, err);
+    if (!file) return std::nullopt;
+    if (names_record(*file, word)) return device_by_number(*file, word, err);
+    std::vector<std::vector<numbered_record>> matches;
+    if (!find_texts(*file, {word}, matches, err)) return std::nullopt;
+    if (is_number(word) && matches.front().empty()) {
+        err << "harnex-cli: no device number " << word << " (the database has " << file->count()
+            << "), and no device matches \"" << word << "\"\n";
+        return std::nullopt;
+    }
+    return only_match(word, matches.front(), err);
+}
+
+std::string connector_misfit(const device_pins& device, std::size_t index, connector kind) {
+    const int pin = pin_lacking(device, kind);
+    if (pin == 0) return "";
+    return "harnex-cli: device " + std::to_string(index + 1) + " uses pin " + std::to_string(pin) +
+           ", which " + std::string(connector_with_article(kind)) + " lacks";
+}
+
+namespace {
+
 bool cable_given(const cable_plan& plan) { return !plan.cable.nets.empty(); }
 
 // Why a pair cannot be cabled: the reasons no cable can be right, or the
@@ -247,17 +275,48 @@ std::optional<pin_numbering> de9_sides(const std::string& sides) {
     return std::nullopt;
 }
 
-// Why a side given DE-9 numbers cannot have them: the first such side's
-// device and its first pin that a DE-9 lacks. Empty when each side can.
-std::string de9_misfit(const cable_plan& plan, const pin_numbering& numbering,
-                       std::size_t left, std::size_t right) {
-    for (const char side : {'L', 'R'}) {
-        if (numbering.of(side) != connector::de9) continue;
-        const int pin = pin_lacking(side == 'L' ? plan.left : plan.right, connector::de9);
-        if (pin == 0) continue;
-        return "harnex-cli: device " + std::to_string((side == 'L' ? left : right) + 1) +
-               " uses pin " + std::to_string(pin) + ", which a DE-9 lacks";
+// The connector an option names, DB25 when it is not given.
+std::optional<connector> end_option(const std::string& name) {
+    return name.empty() ? std::optional{connector::db25} : connector_named(name);
+}
+
+// Why the connectors the options ask for cannot serve: one line naming
+// the option, or empty when they can be asked for.
+std::string connector_options_refusal(const command_line& line) {
+    for (const auto& [option, value] : {std::pair{"--left", &line.left_end},
+                                        std::pair{"--right", &line.right_end}}) {
+        if (value->empty()) continue;
+        if (!end_option(*value))
+            return std::string(option) + " takes db25, de9, rj45 or roll, not \"" + *value + "\"";
+        if (!line.de9.empty()) return std::string("--de9 and ") + option + " exclude each other";
+        if (line.nets)
+            return std::string(option) + " and --nets exclude each other (--nets gives DB25 pins)";
     }
+    if (!de9_sides(line.de9))
+        return "--de9 takes left, right or both, not \"" + line.de9 + "\"";
+    if (line.nets && !line.de9.empty())
+        return "--de9 and --nets exclude each other (--nets gives DB25 pins)";
+    return "";
+}
+
+// The numbering that --de9, or --left and --right, ask for, each end
+// made for its device (a rolled end mirrored for a DCE-like one).
+pin_numbering asked_numbering(const command_line& line, const cable_plan& plan) {
+    pin_numbering asked = *de9_sides(line.de9);
+    if (line.de9.empty()) asked = {*end_option(line.left_end), *end_option(line.right_end)};
+    return {end_for(asked.left.kind, plan.left), end_for(asked.right.kind, plan.right)};
+}
+
+// Why an end cannot have the connector asked for: the first such end's
+// device and its first pin that has no place there. Empty when each can.
+std::string numbering_misfit(const cable_plan& plan, const pin_numbering& numbering,
+                             std::size_t left, std::size_t right) {
+    for (const char side : {'L', 'R'})
+        if (const std::string misfit = connector_misfit(side == 'L' ? plan.left : plan.right,
+                                                        side == 'L' ? left : right,
+                                                        numbering.of(side).kind);
+            !misfit.empty())
+            return misfit;
     return "";
 }
 
@@ -384,11 +443,8 @@ command_result cable_command(const command_line& line, std::ostream& out, std::o
     if (line.words.size() != 3)
         return {usage_error(line, "cable needs two devices, FIRST and SECOND", err)};
     if (line.nets && line.wireviz) return {usage_error(line, "--nets and --wireviz exclude each other", err)};
-    const std::optional<pin_numbering> numbering = de9_sides(line.de9);
-    if (!numbering)
-        return {usage_error(line, "--de9 takes left, right or both, not \"" + line.de9 + "\"", err)};
-    if (line.nets && !line.de9.empty())
-        return {usage_error(line, "--de9 and --nets exclude each other (--nets gives DB25 pins)", err)};
+    if (const std::string refusal = connector_options_refusal(line); !refusal.empty())
+        return {usage_error(line, refusal, err)};
     const std::optional<device_pair> pair = find_pair(database_path(line), line.words[1], line.words[2], err);
     if (!pair) return {cli_usage_error};
     const cable_plan plan = plan_cable(pair->first.record, pair->second.record);
@@ -396,7 +452,8 @@ command_result cable_command(const command_line& line, std::ostream& out, std::o
     const device_record& right = plan.swapped ? pair->first.record : pair->second.record;
     const std::size_t left_index = plan.swapped ? pair->second.index : pair->first.index;
     const std::size_t right_index = plan.swapped ? pair->first.index : pair->second.index;
-    if (const std::string misfit = de9_misfit(plan, *numbering, left_index, right_index);
+    const pin_numbering numbering = asked_numbering(line, plan);
+    if (const std::string misfit = numbering_misfit(plan, numbering, left_index, right_index);
         !misfit.empty()) {
         err << misfit << '\n';
         return {cli_usage_error};
@@ -408,10 +465,9 @@ command_result cable_command(const command_line& line, std::ostream& out, std::o
             for (const std::string& reason : reasons_of(plan)) err << "harnex-cli: " << reason << '\n';
             return {cli_no_cable};
         }
-        write_wireviz(plan.cable.nets, cable_note_lines(plan, *numbering), *numbering, left, right,
-                      out);
+        write_wireviz(plan.cable.nets, design_notes(plan, numbering), numbering, left, right, out);
     } else {
-        out << page_text(cable_page(plan, pair->first.record, pair->second.record, *numbering));
+        out << page_text(cable_page(plan, pair->first.record, pair->second.record, numbering));
     }
     return {cable_given(plan) ? cli_done : cli_no_cable};
 }

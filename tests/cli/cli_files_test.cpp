@@ -322,7 +322,7 @@ TEST_F(cli_files_test, help_and_version_answer_on_standard_output) {
         {{"-h"}, all_usage, "\ncable:\n  Prints the cable between two devices"},
         {{"cable", "--help"},
          "usage: harnex-cli [--home DIR] cable [--database FILE] [--nets | --wireviz] [--de9 "
-         "left|right|both] FIRST SECOND",
+         "left|right|both] [--left KIND] [--right KIND] FIRST SECOND",
          "\n\nPrints the cable between two devices"},
         {{"import", "-h", "in.txt"},
          "usage: harnex-cli [--home DIR] import [--database FILE] [--replace] [--uncoded] "

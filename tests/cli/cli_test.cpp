@@ -335,6 +335,121 @@ TEST_F(cli_test, de9_numbers_the_sides_named) {
     EXPECT_EQ(run({"cable", "--de9", "left", "1", "4"}).status, 0);
 }
 
+// The list of pins that a connections line of a harness gives a device.
+std::vector<int> connection_pins(const std::string& harness, const std::string& device) {
+    const std::string start = "    - \"" + device + "\": [";
+    const std::size_t at = harness.find(start);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + start.size();
+    std::istringstream list(harness.substr(from, harness.find(']', from) - from));
+    std::vector<int> pins;
+    for (std::string pin; std::getline(list, pin, ',');) pins.push_back(std::stoi(pin));
+    return pins;
+}
+
+// A PC without RI, which EIA-561 can carry, and a modem without DCD and RI,
+// which the rolled scheme can, its mirrored side.
+void write_rj45_database() {
+    device_record pc = pc_db25(), modem = external_modem();
+    set_pin(pc, 22, "", ' ');
+    set_pin(modem, 8, "", ' ');
+    set_pin(modem, 22, "", ' ');
+    write_database({pc, modem, pc_9pin(), printer_busy_on_11()});
+}
+
+TEST_F(cli_test, left_and_right_give_each_end_its_connector) {
+    write_rj45_database();
+    const result shown = run({"cable", "--left", "rj45", "--right", "roll", "1", "2"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "");
+    std::vector<std::string> expected = {
+        "Left:  Bench", "       PC DB25", "       Port: Port   Code: C01", "Right: Bench",
+        "       External modem", "       Port: Port   Code: C14", "",
+        std::string(14, ' ') + "PC DB25" + std::string(24, ' ') + "External modem",
+        std::string(10, ' ') + "RJ45 pins" + std::string(26, ' ') + "Roll pins", ""};
+    // TD, RD, the ground on rolled 4, RTS, CTS with the PC's DCD, DSR, DTR.
+    for (const char* line : {" 6 ~~~~~~~~~~~~~~~~~~~~~~~~~ 6", " 5 ~~~~~~~~~~~~~~~~~~~~~~~~~ 3",
+                             " 4 ~~~~~~~~~~~~~~~~~~~~~~~~~ 4", " 8 ~~~~~~~~~~~~~~~~~~~~~~~~~ 8",
+                             " 7 ~T~~~~~~~~~~~~~~~~~~~~~~~ 1", " 2 ~'",
+                             " 1 ~~~~~~~~~~~~~~~~~~~~~~~~~ 2", " 3 ~~~~~~~~~~~~~~~~~~~~~~~~~ 7"})
+        expected.push_back(std::string(21, ' ') + line);
+    expected.emplace_back();
+    for (const char* note : {"Made for these two devices: diagram G12 does not suit them.",
+                             "Nothing drives pin 2 (DCD) of the left device.",
+                             "Left end: RJ45 wired to EIA-561.",
+                             "Right end: RJ45 in the rolled console scheme; its pins 4",
+                             "and 5 are both signal ground."})
+        expected.push_back(std::string(21, ' ') + note);
+    std::vector<std::string> page;
+    for (const std::string& line : lines_of(shown.out)) {
+        std::string plain = line;
+        for (const auto& [glyph, ascii] : {std::pair{"─", "~"}, std::pair{"┬", "T"},
+                                           std::pair{"┘", "'"}})
+            for (std::size_t at; (at = plain.find(glyph)) != std::string::npos;)
+                plain.replace(at, std::string_view(glyph).size(), ascii);
+        page.push_back(plain);
+    }
+    EXPECT_EQ(page, expected);
+
+    // The harness: an RJ45 each, in its own numbers and labels; a wire to
+    // each of the rolled ground's pins 4 and 5.
+    const result harness = run({"cable", "--wireviz", "--left", "rj45", "--right", "roll", "1", "2"});
+    EXPECT_EQ(harness.status, 0);
+    EXPECT_NE(harness.out.find("  \"PC DB25\":\n    type: RJ45\n    subtype: \"Port\"\n"
+                               "    pins: [1, 2, 3, 4, 5, 6, 7, 8]\n"
+                               "    pinlabels: [\"DSR\", \"DCD\", \"DTR\", \"SG\", \"RD\", "
+                               "\"TD\", \"CTS\", \"RTS\"]\n"
+                               "    loops:\n      - [7, 2]\n"),
+              std::string::npos)
+        << harness.out;
+    EXPECT_NE(harness.out.find("  \"External modem\":\n    type: RJ45\n    subtype: \"Port\"\n"
+                               "    pins: [1, 2, 3, 4, 5, 6, 7, 8]\n"
+                               "    pinlabels: [\"CTS\", \"DSR\", \"RD\", \"SG\", \"SG\", "
+                               "\"TD\", \"DTR\", \"RTS\"]\n"),
+              std::string::npos)
+        << harness.out;
+    EXPECT_EQ(connection_pins(harness.out, "PC DB25"), (std::vector<int>{6, 5, 4, 4, 8, 7, 1, 3}));
+    EXPECT_EQ(connection_pins(harness.out, "External modem"),
+              (std::vector<int>{6, 3, 4, 5, 8, 1, 2, 7}));
+    EXPECT_NE(harness.out.find("Left end: RJ45 wired to EIA-561."), std::string::npos);
+
+    // A kind an end's device cannot have is refused, naming the pin; the
+    // options take no --de9 or --nets beside them.
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+        bool alone;  // the line without the usage line
+    } refused[] = {
+        {{"cable", "--left", "roll", "1", "2"},
+         "harnex-cli: device 1 uses pin 8, which an RJ45 in the rolled console scheme lacks",
+         true},
+        {{"cable", "--right", "rj45", "1", "3"},
+         "harnex-cli: device 3 uses pin 22, which an RJ45 wired to EIA-561 lacks", true},
+        {{"cable", "--left", "de9", "--right", "rj45", "3", "4"},
+         "harnex-cli: device 4 uses pin 11, which an RJ45 wired to EIA-561 lacks", true},
+        {{"cable", "--right", "rj45", "3", "4"},
+         "harnex-cli: device 4 uses pin 11, which an RJ45 wired to EIA-561 lacks", true},
+        {{"cable", "--left", "rolled", "1", "2"},
+         "harnex-cli: --left takes db25, de9, rj45 or roll, not \"rolled\"", false},
+        {{"cable", "1", "2", "--right"}, "harnex-cli: --right needs db25, de9, rj45 or roll",
+         false},
+        {{"cable", "--de9", "left", "--right", "rj45", "1", "2"},
+         "harnex-cli: --de9 and --right exclude each other", false},
+        {{"cable", "--nets", "--left", "db25", "1", "2"},
+         "harnex-cli: --left and --nets exclude each other (--nets gives DB25 pins)", false},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.error);
+        const result failed = run(c.arguments);
+        EXPECT_EQ(failed.status, 2);
+        EXPECT_EQ(failed.out, "");
+        if (c.alone)
+            EXPECT_EQ(failed.err, c.error + "\n");
+        else
+            EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.error);
+    }
+}
+
 TEST_F(cli_test, nets_prints_the_plan_for_scripts) {
     struct case_t {
         std::vector<std::string> arguments;
@@ -440,18 +555,6 @@ TEST_F(cli_test, wireviz_prints_a_harness_with_loops_for_jumpers) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("drive pin 20 (DTR) of the left device."), std::string::npos);
-}
-
-// The list of pins that a connections line of a harness gives a device.
-std::vector<int> connection_pins(const std::string& harness, const std::string& device) {
-    const std::string start = "    - \"" + device + "\": [";
-    const std::size_t at = harness.find(start);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + start.size();
-    std::istringstream list(harness.substr(from, harness.find(']', from) - from));
-    std::vector<int> pins;
-    for (std::string pin; std::getline(list, pin, ',');) pins.push_back(std::stoi(pin));
-    return pins;
 }
 
 TEST_F(cli_test, wireviz_with_de9_gives_that_side_a_de9_connector) {

@@ -64,9 +64,9 @@ row=$((row - 1))
     e2e_fail "ground note: '$(e2e_row $((row + 11)))'"
 [ -z "$(e2e_row $((row + 12)) | tr -d ' ')" ] || e2e_fail "no blank row after the notes"
 # The closing lines, below a blank row that tells what P did.
-closing=$(e2e_capture | grep -nxF -- "Press P to print this cable design, 9 for DE-9 pin numbers." |
+closing=$(e2e_capture | grep -nxF -- "Press P to print this cable design, 9 for DE-9, L or R for an end's connector." |
     cut -d: -f1)
-[ -n "$closing" ] || e2e_fail "no closing line offering P and 9"
+[ -n "$closing" ] || e2e_fail "no closing line offering P, 9, L and R"
 closing=$((closing - 1))
 [ -z "$(e2e_row $((closing - 1)) | tr -d ' ')" ] || e2e_fail "no blank row above the closing lines"
 [ "$(e2e_row $((closing + 1)))" = \

@@ -1,8 +1,9 @@
-// The design screen for two records: the cable of the plan in DB25 or DE-9
-// numbers, the reasons where no cable can serve them, and the page that P
+// The design screen for two records: the cable of the plan in the numbers
+// of each end's connector, the reasons where no cable can serve them, and the page that P
 // prints.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -25,7 +26,7 @@ using namespace harnex::testing;
 const std::string indent(21, ' ');
 const std::string db25_pins = std::string(15, ' ') + "pins" + std::string(31, ' ') + "pins";
 const std::vector<std::string> closing = {
-    "Press P to print this cable design, 9 for DE-9 pin numbers.",
+    "Press P to print this cable design, 9 for DE-9, L or R for an end's connector.",
     "Press any other key to continue or press F1 for special notes on connections",
     "involving modems to computers or synchronous connections."};
 const std::vector<std::string> closing_without_de9 = {"Press P to print this cable design.",
@@ -221,6 +222,89 @@ TEST_F(cable_design_test, nine_steps_through_the_de9_numberings_the_devices_allo
     EXPECT_EQ(screen_lines().end()[-3], closing_without_de9[0]);
 }
 
+TEST_F(cable_design_test, l_and_r_step_each_end_through_the_connectors_its_device_fits) {
+    // A PC and a modem without RI and DCD: each fits every connector, and
+    // the modem takes the mirrored side of the rolled scheme.
+    device_record pc = pc_db25(), modem = external_modem();
+    for (device_record* record : {&pc, &modem}) {
+        set_pin(*record, 8, "", ' ');
+        set_pin(*record, 22, "", ' ');
+    }
+    // Each DB25 pin the cable uses, in DE-9, EIA-561, rolled and rolled
+    // mirrored numbers.
+    const std::map<int, std::array<int, 4>> numbers = {
+        {2, {3, 6, 3, 6}},  {3, {2, 5, 6, 3}}, {4, {7, 8, 1, 8}},  {5, {8, 7, 8, 1}},
+        {6, {6, 1, 7, 2}},  {7, {5, 4, 4, 4}}, {20, {4, 3, 2, 7}}, {0, {0, 0, 0, 0}}};
+    const std::string pins_over = std::string(10, ' ');
+    design(pc, modem);
+    const std::vector<std::pair<int, int>> db25 = drawn_numbers();
+    ASSERT_FALSE(db25.empty());
+    const struct {
+        std::initializer_list<int> keys;
+        int left, right;  // -1 DB25, else the column of numbers above
+        std::string pins;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {{'L'}, 0, -1, pins_over + "DE-9 pins" + std::string(31, ' ') + "pins",
+         {"Left end: DE-9 (EIA-574)."}},
+        {{'l', 'L'}, 1, -1, pins_over + "RJ45 pins" + std::string(31, ' ') + "pins",
+         {"Left end: RJ45 wired to EIA-561."}},
+        {{'L', 'L', 'l'}, 2, -1, pins_over + "Roll pins" + std::string(31, ' ') + "pins",
+         {"Left end: RJ45 in the rolled console scheme; its pins 4 and",
+          "5 are both signal ground."}},
+        {{'L', 'L', 'L', 'L'}, -1, -1, db25_pins, {}},
+        {{'L', 'L', 'R', 'r', 'R'}, 1, 3,
+         pins_over + "RJ45 pins" + std::string(26, ' ') + "Roll pins",
+         {"Left end: RJ45 wired to EIA-561.",
+          "Right end: RJ45 in the rolled console scheme; its pins 4",
+          "and 5 are both signal ground."}},
+        // 9 counts an RJ45 end as DB25: its next state is the left DE-9.
+        {{'L', 'L', '9'}, 0, -1, pins_over + "DE-9 pins" + std::string(31, ' ') + "pins",
+         {"Left end: DE-9 (EIA-574)."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pins);
+        design(pc, modem, c.keys);
+        EXPECT_EQ(screen_line(1), c.pins);
+        const std::vector<std::pair<int, int>> shown = drawn_numbers();
+        ASSERT_EQ(shown.size(), db25.size());
+        for (std::size_t row = 0; row < shown.size(); ++row) {
+            const auto [l, r] = db25[row];
+            EXPECT_EQ(shown[row].first,
+                      c.left < 0 ? l : numbers.at(l)[static_cast<std::size_t>(c.left)]);
+            EXPECT_EQ(shown[row].second,
+                      c.right < 0 ? r : numbers.at(r)[static_cast<std::size_t>(c.right)]);
+        }
+        const std::vector<std::string> rows = screen_lines();
+        std::vector<std::string> notes;
+        for (const std::string& note : c.notes) notes.push_back(indent + note);
+        EXPECT_EQ(std::vector<std::string>(rows.end() - 4 - static_cast<long>(notes.size()),
+                                           rows.end() - 4),
+                  notes);
+        EXPECT_EQ(rows.end()[-3], closing[0]);
+    }
+    EXPECT_EQ(console.bells(), 0);
+
+    // P prints the page in the numbers shown, as harnex-cli does.
+    const stand_in_spooler spoolers;
+    spoolers.install_printer("lp", folder / "printed.txt");
+    write_database({pc, modem});
+    design(pc, modem, {'L', 'L', 'R', 'R', 'R', 'p'});
+    EXPECT_EQ(screen_lines().end()[-4], "Sent to the printer.");
+    std::ostringstream out, err;
+    EXPECT_EQ(run_cli({"cable", "--left", "rj45", "--right", "roll", "1", "2"}, out, err), 0)
+        << err.str();
+    EXPECT_EQ(read_file(folder / "printed.txt"), out.str());
+
+    // A PC with RI fits DE-9 alone; a synchronous modem nothing but DB25,
+    // and its L rings the bell.
+    design(pc_9pin(), external_modem(), {'R', 'R'});
+    EXPECT_EQ(screen_line(1), db25_pins);
+    design(synchronous_modem(), pc_db25(), {'L', 'l', 'R'});
+    EXPECT_EQ(console.bells(), 2);
+    EXPECT_EQ(screen_line(1), std::string(15, ' ') + "pins" + std::string(26, ' ') + "DE-9 pins");
+}
+
 TEST_F(cable_design_test, p_prints_the_page_that_the_command_line_prints) {
     const stand_in_spooler spoolers;
     spoolers.install_printer("lp", folder / "printed.txt");
@@ -308,14 +392,14 @@ TEST_F(cable_design_test, faults_that_do_not_fit_are_counted_for_the_page) {
           "3 (RD) of the right device alone.",
           "Data from pin 2 (TD) of the right device does not reach pin",
           "2 (RD) of the left device alone.",
-          "Two outputs, pin 3 (TD) of the left device and pin 2 (TD)",
-          "of the right device, are joined.", count}},
+          // The end's note takes the room of a fault.
+          "... and 9 more: press P for the page.", "Left end: DE-9 (EIA-574)."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notes[1]);
         design(pc_db25(), dte, c.keys);
         const std::vector<std::string> rows = screen_lines();
-        ASSERT_EQ(rows.size(), 25u);
+        ASSERT_EQ(rows.size(), 13 + c.notes.size() + 4);
         // The header, the pins line, a blank, nine rows of drawing, a blank.
         EXPECT_EQ(rows[12], "");
         std::vector<std::string> expected;
