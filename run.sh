@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Harnex when anything it is built from has changed and starts it on
-# the shipped data through the launcher, in a working folder that keeps the
+# Builds Harnex (both programs, so that cmake --install build works after
+# it) when anything they are built from has changed and starts it on the
+# shipped data through the launcher, in a working folder that keeps the
 # devices you add from one run to the next. With a subcommand it runs the
 # command-line companion instead (./run.sh SUBCOMMAND ...), as the installed
 # harnex does, in the folder you started it from.
@@ -40,8 +41,8 @@ show_progress() {
   done
 }
 
-# build TARGET: brings it up to date, quietly. The build is run every time
-# and decides itself what changed (the sources, data/hookup.nets, which is
+# build: brings both programs up to date, quietly. The build is run every
+# time and decides itself what changed (the sources, data/hookup.nets, which is
 # built into the program, the build files); only a build folder without a
 # configuration is configured first. On failure the log follows the
 # progress line and the script ends with status 1.
@@ -53,7 +54,7 @@ build() {
     progress "configuring"
   fi
   if ! { "${configure[@]}" &&
-         cmake --build "$build_dir" -j"$(nproc)" --target "$1"; } 2>&1 | tee "$log" | show_progress; then
+         cmake --build "$build_dir" -j"$(nproc)" --target harnex harnex-cli; } 2>&1 | tee "$log" | show_progress; then
     progress "failed; the log ($log) follows."
     if [ -t 2 ]; then echo >&2; fi
     cat "$log" >&2
@@ -62,13 +63,6 @@ build() {
   if [ -t 2 ]; then printf '\r\033[K' >&2; fi
 }
 
-# A subcommand goes to the command-line companion; options (--help,
-# --version) and no arguments at all to the launcher and the program.
-target=harnex
-case ${1:-} in
-  "" | -*) ;;
-  *) target=harnex-cli ;;
-esac
-build "$target"
+build
 HARNEX_DATA="$source_dir/data" HARNEX_PROGRAM="$build_dir/harnex" \
   HARNEX_CLI="$build_dir/harnex-cli" exec "$source_dir/tools/launcher.sh" "$@"

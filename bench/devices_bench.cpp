@@ -26,7 +26,7 @@
 
 #include "console/console.h"
 #include "console/windows.h"
-#include "platform/headless.h"
+#include "headless/headless.h"
 #include "screens/picker.h"
 #include "screens/store_messages.h"
 #include "storage/database.h"

@@ -6,7 +6,7 @@
 
 #include "fuzz_support.h"
 #include "console/console.h"
-#include "shell/blurbs.h"
+#include "screens/blurbs.h"
 #include "tooling/index_builder.h"
 #include "text/sections.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/headless.h"
+#include "headless/headless.h"
 
 namespace harnex::fuzz {
 

@@ -3,13 +3,13 @@
 // tests/tooling/wiring_exceptions.txt. Usage: hookup_tune [repository folder]
 //
 // Each diagram serves the pairs of codes that the tables send to it. Its
-// wiring is chosen, in this order of importance: the textbook cable where the
-// diagram serves a textbook pair of starter devices; the most ordered pairs of
+// wiring is chosen, in this order of importance: the most ordered pairs of
 // starter devices that the pin-by-pin check finds right, each judged on the
 // diagram as it is shown to the pair (without the wires to pins the two
-// devices do not use); the fewest table entries that the code-level check
-// finds wrong for every device (errors), then for some (warnings); the fewest
-// wires. The candidates are today's wiring and the cables made for each
+// devices do not use); the textbook cable where the diagram serves a
+// textbook pair of starter devices; the fewest table entries that the
+// code-level check finds wrong for every device (errors), then for some
+// (warnings); the fewest wires. The candidates are today's wiring and the cables made for each
 // starter pair it serves, each improved by moving, adding and removing single
 // pins, and adding single wires, while that helps. The notes are
 // written anew: which code pairs XON/XOFF must pace, and where a C16
@@ -37,8 +37,9 @@ namespace {
 
 using namespace harnex;
 
-// Pairs whose textbook cable their diagram must be: a PC's DB25 port with
-// the dial-up modem (straight through), and two PCs (the full null modem).
+// Pairs whose textbook cable their diagram should show where that costs no
+// starter pair: a PC's DB25 port with the dial-up modem (straight through),
+// and two PCs (the full null modem). The maker makes those cables.
 const std::pair<const char*, const char*> textbook_pairs[] = {
     {"PC-compatible, DB25 serial", "1200 bit/s dial-up modem"},
     {"PC-compatible, DB25 serial", "PC-compatible, DB25 serial"},
@@ -50,19 +51,63 @@ struct starter_pair {
     bool textbook;
 };
 
+// A cable's wires as a technician compares two cables: each net's pins
+// and the nets in one order.
+std::vector<net> compared(std::vector<net> nets) {
+    auto pin_order = [](const pin_ref& a, const pin_ref& b) {
+        return a.side != b.side ? a.side == 'L' : a.pin < b.pin;
+    };
+    for (net& wires : nets) std::sort(wires.begin(), wires.end(), pin_order);
+    std::sort(nets.begin(), nets.end(), [&](const net& a, const net& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), pin_order);
+    });
+    return nets;
+}
+
 std::string product_of(const device_record& record) {
     std::string name(record.product, sizeof record.product);
     return name.substr(0, name.find_last_not_of(' ') + 1);
 }
 
 struct score {
-    int textbook = 0;  // textbook pairs right
+    int textbook = 0;  // textbook pairs shown their textbook cable
     int right = 0;     // starter pairs right
     int errors = 0, warnings = 0, wires = 0;
     bool fits = true;
-    auto key() const { return std::tuple(fits, textbook, right, -errors, -warnings, -wires); }
+    auto key() const { return std::tuple(fits, right, textbook, -errors, -warnings, -wires); }
     bool operator<(const score& other) const { return key() < other.key(); }
 };
+
+// Notes that hold for every pair the diagram serves, naming the codes.
+std::vector<std::string> notes_for(const std::vector<table_entry>& entries,
+                                   const std::vector<net>& nets) {
+    std::vector<std::string> notes;
+    std::map<std::string, std::vector<std::string>> paced;  // computer -> peripherals
+    bool c16 = false;
+    for (const table_entry& entry : entries) {
+        if (paced_only_by_xon_xoff(*profile_of(entry.left), *profile_of(entry.right), nets))
+            paced[entry.left].push_back(entry.right);
+        c16 = c16 || entry.left == "C16" || entry.right == "C16";
+    }
+    for (const auto& [computer, peripherals] : paced) {
+        std::string line = computer + " with ";
+        for (std::size_t i = 0; i < peripherals.size(); ++i) {
+            const std::string word = peripherals[i] + (i + 1 < peripherals.size() ? "," : ":");
+            if (line.size() + word.size() + 1 > diagram_width) {
+                notes.push_back(line);
+                line = "  ";
+            }
+            line += (line.back() == ' ' ? "" : " ") + word;
+        }
+        notes.push_back(line + " no busy wire; use XON/XOFF.");
+        if (notes.back().size() > diagram_width) {
+            notes.back() = line;
+            notes.emplace_back("  no busy wire; use XON/XOFF.");
+        }
+    }
+    if (c16) notes.emplace_back("A C16 device's ground is not pin 7: see its display.");
+    return notes;
+}
 
 class diagram_tuner {
 public:
@@ -72,11 +117,10 @@ public:
     score rate(const std::vector<net>& nets) const {
         score s;
         for (const starter_pair& pair : pairs_) {
-            const bool right =
-                cable_faults(pair.left, pair.right, shown_nets(pair.left, pair.right, nets))
-                    .empty();
-            s.right += right;
-            s.textbook += right && pair.textbook;
+            const std::vector<net> shown = shown_nets(pair.left, pair.right, nets);
+            s.right += cable_faults(pair.left, pair.right, shown).empty();
+            s.textbook += pair.textbook &&
+                          compared(shown) == compared(make_cable(pair.left, pair.right));
         }
         for (const table_entry& entry : entries_) {
             const verdict level =
@@ -91,7 +135,8 @@ public:
             for (const pin_ref& p : wires) (p.side == 'L' ? left : right)++;
             rows += std::max(left, right);
         }
-        s.fits = rows + notes_rows_ <= diagram_height;
+        // The diagram's own notes, and a row above and below them.
+        s.fits = rows + notes_for(entries_, nets).size() + 2 <= diagram_height;
         return s;
     }
 
@@ -103,8 +148,6 @@ public:
             for (const net& wires : nets) text += net_text(wires) + ' ';
             if (seen.insert(text).second) candidates.emplace_back(rate(nets), nets);
         };
-        for (const starter_pair& pair : pairs_)
-            if (pair.textbook) return make_cable(pair.left, pair.right);
         consider(current);
         for (const starter_pair& pair : pairs_) consider(make_cable(pair.left, pair.right));
         std::stable_sort(candidates.begin(), candidates.end(),
@@ -123,7 +166,6 @@ public:
         return best;
     }
 
-    void reserve_note_rows(std::size_t rows) { notes_rows_ = rows; }
 
 private:
     // Single-pin moves while one helps.
@@ -197,39 +239,7 @@ private:
 
     std::vector<starter_pair> pairs_;
     std::vector<table_entry> entries_;
-    std::size_t notes_rows_ = 0;
 };
-
-// Notes that hold for every pair the diagram serves, naming the codes.
-std::vector<std::string> notes_for(const std::vector<table_entry>& entries,
-                                   const std::vector<net>& nets) {
-    std::vector<std::string> notes;
-    std::map<std::string, std::vector<std::string>> paced;  // computer -> peripherals
-    bool c16 = false;
-    for (const table_entry& entry : entries) {
-        if (paced_only_by_xon_xoff(*profile_of(entry.left), *profile_of(entry.right), nets))
-            paced[entry.left].push_back(entry.right);
-        c16 = c16 || entry.left == "C16" || entry.right == "C16";
-    }
-    for (const auto& [computer, peripherals] : paced) {
-        std::string line = computer + " with ";
-        for (std::size_t i = 0; i < peripherals.size(); ++i) {
-            const std::string word = peripherals[i] + (i + 1 < peripherals.size() ? "," : ":");
-            if (line.size() + word.size() + 1 > diagram_width) {
-                notes.push_back(line);
-                line = "  ";
-            }
-            line += (line.back() == ' ' ? "" : " ") + word;
-        }
-        notes.push_back(line + " no busy wire; use XON/XOFF.");
-        if (notes.back().size() > diagram_width) {
-            notes.back() = line;
-            notes.emplace_back("  no busy wire; use XON/XOFF.");
-        }
-    }
-    if (c16) notes.emplace_back("A C16 device's ground is not pin 7: see its display.");
-    return notes;
-}
 
 // A net's pins as a technician reads them down the drawing: the left pins,
 // then the right, each side in pin order.
@@ -288,7 +298,6 @@ int main(int argc, char** argv) {
     std::string exceptions;
     for (wiring_diagram& diagram : diagrams) {
         diagram_tuner tuner(pairs[diagram.number], entries[diagram.number]);
-        tuner.reserve_note_rows(1 + notes_for(entries[diagram.number], diagram.nets).size() + 1);
         diagram.nets = tuner.tune(diagram.nets);
         for (net& wires : diagram.nets) in_drawing_order(wires);
         diagram.notes = notes_for(entries[diagram.number], diagram.nets);

@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/import.h"
+#include "cli/loopback_command.h"
 
 namespace harnex {
 namespace {
@@ -24,6 +25,9 @@ enum option_bit : unsigned {
     takes_replace = 1u << 4,
     takes_uncoded = 1u << 5,
     takes_keep_going = 1u << 6,
+    takes_left = 1u << 7,
+    takes_right = 1u << 8,
+    takes_kind = 1u << 9,
 };
 
 struct option_spec {
@@ -40,6 +44,9 @@ constexpr std::array options{
     option_spec{"--replace", takes_replace, ""},
     option_spec{"--uncoded", takes_uncoded, ""},
     option_spec{"--keep-going", takes_keep_going, ""},
+    option_spec{"--left", takes_left, "db25, de9, rj45 or roll"},
+    option_spec{"--right", takes_right, "db25, de9, rj45 or roll"},
+    option_spec{"--kind", takes_kind, "db25, de9, rj45 or roll"},
 };
 
 // Where an option's value goes in the command line.
@@ -47,6 +54,9 @@ std::string* value_of(option_bit bit, command_line& line) {
     switch (bit) {
         case takes_database: return &line.database;
         case takes_de9: return &line.de9;
+        case takes_left: return &line.left_end;
+        case takes_right: return &line.right_end;
+        case takes_kind: return &line.kind;
         default: return nullptr;
     }
 }
@@ -75,11 +85,22 @@ constexpr std::array subcommands{
     subcommand{"list", "list [--database FILE]",
                "Prints N, company, product, port and code of every device, tab-separated.",
                takes_database, list_command},
-    subcommand{"cable", "cable [--database FILE] [--nets | --wireviz] [--de9 left|right|both] FIRST SECOND",
+    subcommand{"cable",
+               "cable [--database FILE] [--nets | --wireviz] [--de9 left|right|both] [--left KIND]"
+               " [--right KIND] FIRST SECOND",
                "Prints the cable between two devices, each a record number or a text found in\n"
                "one device's company, product or port: the page the design screen prints, its\n"
-               "nets for scripts, or a WireViz harness; --de9 gives those sides DE-9 pins.",
-               takes_database | takes_nets | takes_wireviz | takes_de9, cable_command},
+               "nets for scripts, or a WireViz harness; --de9 gives those sides DE-9 pins,\n"
+               "--left and --right that end a KIND: db25, de9, rj45 (EIA-561) or roll (the\n"
+               "rolled console scheme).",
+               takes_database | takes_nets | takes_wireviz | takes_de9 | takes_left | takes_right,
+               cable_command},
+    subcommand{"loopback", "loopback [--database FILE] [--nets | --kind KIND] DEVICE",
+               "Prints the loopback plug for one device, a record number or a text found in\n"
+               "one device's company, product or port: the page its screen prints, in the\n"
+               "pins of a KIND of connector (db25, de9, rj45 or roll), or its nets for\n"
+               "scripts.",
+               takes_database | takes_nets | takes_kind, loopback_command},
     subcommand{"export", "export [--database FILE]",
                "Prints every device as UTF-8 text, in the format of devices.txt.", takes_database,
                export_command},
@@ -119,8 +140,9 @@ void write_help(std::ostream& out) {
         for (const char c : command.description) out << c << (c == '\n' ? "  " : "");
         out << '\n';
     }
-    out << "\nExit status: 0 done, 1 no cable or a device refused, 2 bad arguments or a\n"
-           "missing or damaged database or output, 3 the database could not be changed.\n";
+    out << "\nExit status: 0 done, 1 no cable, no plug or a device refused, 2 bad arguments\n"
+           "or a missing or damaged database or output, 3 the database could not be\n"
+           "changed.\n";
 }
 
 const subcommand* find_subcommand(std::string_view name) {

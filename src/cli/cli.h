@@ -2,7 +2,9 @@
 //
 //   harnex-cli [--home DIR] list [--database FILE]
 //   harnex-cli [--home DIR] cable [--database FILE] [--nets | --wireviz]
-//                                 [--de9 left|right|both] FIRST SECOND
+//                                 [--de9 left|right|both] [--left KIND] [--right KIND]
+//                                 FIRST SECOND
+//   harnex-cli [--home DIR] loopback [--database FILE] [--nets | --kind KIND] DEVICE
 //   harnex-cli [--home DIR] export [--database FILE]
 //   harnex-cli [--home DIR] import [--database FILE] [--replace] [--uncoded] [--keep-going] TEXTFILE
 //   harnex-cli [--home DIR] delete [--database FILE] DEVICE
@@ -11,7 +13,7 @@
 // Each subcommand takes only the options its usage shows; the program's
 // own, --home, --help and --version, come before it.
 //
-// list, cable and export only read the database; import and delete change
+// list, cable, loopback and export only read the database; import and delete change
 // it as the program does, all or nothing, keeping the file as it was as
 // its backup.
 //

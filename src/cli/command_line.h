@@ -15,6 +15,8 @@ struct command_line {
     bool nets = false;
     bool wireviz = false;
     std::string de9;  // the sides given DE-9 numbers: left, right or both
+    std::string left_end, right_end;  // --left and --right: db25, de9, rj45 or roll
+    std::string kind;                 // loopback's --kind, the same names
     bool replace = false;
     bool uncoded = false;
     bool keep_going = false;

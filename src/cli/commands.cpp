@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/cli.h"
@@ -68,20 +69,48 @@ std::optional<pin_numbering> de9_sides(const std::string& sides) {
     return std::nullopt;
 }
 
-// Why a side given DE-9 numbers cannot have them: its first pin that the
-// DE-9 connector lacks. Empty when every side so numbered can.
-std::string de9_misfit(const cable_plan& plan, const pin_numbering& numbering,
-                       const device_record& left, const device_record& right) {
-    for (const char side : {'L', 'R'}) {
-        if (numbering.of(side) != connector::de9) continue;
-        const int pin = pin_without_de9(plan.cable.nets, side);
-        if (pin == 0) continue;
-        const device_record& record = side == 'L' ? left : right;
-        const std::string name = field(record.pins[pin - 1].abbreviation);
-        return std::string("--de9: pin ") + std::to_string(pin) +
-               (name.empty() ? "" : " (" + name + ")") + " of the " +
-               (side == 'L' ? "left" : "right") + " device has no DE-9 pin";
+// The connector an option names, DB25 when it is not given.
+std::optional<connector> end_option(const std::string& name) {
+    return name.empty() ? std::optional{connector::db25} : connector_named(name);
+}
+
+// Why the connectors the options ask for cannot serve: one line naming
+// the option, or empty when they can be asked for.
+std::string connector_options_refusal(const command_line& line) {
+    for (const auto& [option, value] : {std::pair{"--left", &line.left_end},
+                                        std::pair{"--right", &line.right_end}}) {
+        if (value->empty()) continue;
+        if (!end_option(*value))
+            return std::string(option) + " takes db25, de9, rj45 or roll, not \"" + *value + "\"";
+        if (!line.de9.empty()) return std::string("--de9 and ") + option + " exclude each other";
+        if (line.nets)
+            return std::string(option) + " and --nets exclude each other (--nets gives DB25 pins)";
     }
+    if (!de9_sides(line.de9))
+        return "--de9 takes left, right or both, not \"" + line.de9 + "\"";
+    if (line.nets && !line.de9.empty())
+        return "--de9 and --nets exclude each other (--nets gives DB25 pins)";
+    return "";
+}
+
+// The numbering that --de9, or --left and --right, ask for, each end
+// made for its device (a rolled end mirrored for a DCE-like one).
+pin_numbering asked_numbering(const command_line& line, const cable_plan& plan) {
+    pin_numbering asked = *de9_sides(line.de9);
+    if (line.de9.empty()) asked = {*end_option(line.left_end), *end_option(line.right_end)};
+    return {end_for(asked.left.kind, plan.left), end_for(asked.right.kind, plan.right)};
+}
+
+// Why an end cannot have the connector asked for: the first such end's
+// device and its first pin that has no place there. Empty when each can.
+std::string numbering_misfit(const cable_plan& plan, const pin_numbering& numbering,
+                             std::size_t left, std::size_t right) {
+    for (const char side : {'L', 'R'})
+        if (const std::string misfit = connector_misfit(side == 'L' ? plan.left : plan.right,
+                                                        side == 'L' ? left : right,
+                                                        numbering.of(side).kind);
+            !misfit.empty())
+            return misfit;
     return "";
 }
 
@@ -145,18 +174,21 @@ command_result cable_command(const command_line& line, std::ostream& out, std::o
     if (line.words.size() != 3)
         return {usage_error(line, "cable needs two devices, FIRST and SECOND", err)};
     if (line.nets && line.wireviz) return {usage_error(line, "--nets and --wireviz exclude each other", err)};
-    const std::optional<pin_numbering> numbering = de9_sides(line.de9);
-    if (!numbering)
-        return {usage_error(line, "--de9 takes left, right or both, not \"" + line.de9 + "\"", err)};
-    if (line.nets && !line.de9.empty())
-        return {usage_error(line, "--de9 and --nets exclude each other (--nets gives DB25 pins)", err)};
+    if (const std::string refusal = connector_options_refusal(line); !refusal.empty())
+        return {usage_error(line, refusal, err)};
     const std::optional<device_pair> pair = find_pair(database_path(line), line.words[1], line.words[2], err);
     if (!pair) return {cli_usage_error};
     const cable_plan plan = plan_cable(pair->first.record, pair->second.record);
     const device_record& left = plan.swapped ? pair->second.record : pair->first.record;
     const device_record& right = plan.swapped ? pair->first.record : pair->second.record;
-    if (const std::string misfit = de9_misfit(plan, *numbering, left, right); !misfit.empty())
-        return {usage_error(line, misfit, err)};
+    const std::size_t left_index = plan.swapped ? pair->second.index : pair->first.index;
+    const std::size_t right_index = plan.swapped ? pair->first.index : pair->second.index;
+    const pin_numbering numbering = asked_numbering(line, plan);
+    if (const std::string misfit = numbering_misfit(plan, numbering, left_index, right_index);
+        !misfit.empty()) {
+        err << misfit << '\n';
+        return {cli_usage_error};
+    }
     if (line.nets) {
         write_nets(plan, pair->first.index, pair->second.index, out);
     } else if (line.wireviz) {
@@ -164,10 +196,9 @@ command_result cable_command(const command_line& line, std::ostream& out, std::o
             for (const std::string& reason : reasons_of(plan)) err << "harnex-cli: " << reason << '\n';
             return {cli_no_cable};
         }
-        write_wireviz(plan.cable.nets, cable_note_lines(plan, *numbering), *numbering, left, right,
-                      out);
+        write_wireviz(plan.cable.nets, design_notes(plan, numbering), numbering, left, right, out);
     } else {
-        out << page_text(cable_page(plan, pair->first.record, pair->second.record, *numbering));
+        out << page_text(cable_page(plan, pair->first.record, pair->second.record, numbering));
     }
     return {cable_given(plan) ? cli_done : cli_no_cable};
 }

@@ -69,7 +69,10 @@ bool report_change(const std::string& path, const change_outcome& outcome, std::
     case change_status::done:
     case change_status::not_stored:
     case change_status::reopen_failed:  // in place: the change is done
-        if (outcome.warning) warn_after_change(path, *outcome.warning, err);
+        if (outcome.made() && outcome.warning) warn_after_change(path, *outcome.warning, err);
+        if (outcome.made() && outcome.other_group)
+            err << "harnex-cli: " << path << " now belongs to group " << group_name(*outcome.other_group)
+                << ": its group could not be kept.\n";
         return true;
     case change_status::unopened:
         err << "harnex-cli: " << path << ": " << change_cause(outcome.failure) << '\n';

@@ -21,8 +21,8 @@ std::string file_cause(const file_error& failure);
 lock_waiter change_waiter();
 
 // Writes what a change came to on err, naming the file: why it changed
-// nothing, or what failed after it was made. True when it was stored or
-// had nothing to store.
+// nothing, or what failed after it was made, and when the file lost its
+// group. True when it was stored or had nothing to store.
 bool report_change(const std::string& path, const change_outcome& outcome, std::ostream& err);
 
 }  // namespace harnex

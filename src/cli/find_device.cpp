@@ -71,6 +71,28 @@ std::optional<numbered_record> only_match(const std::string& text, const std::ve
     return std::nullopt;
 }
 
+std::optional<numbered_record> find_device(const std::string& path, const std::string& word,
+                                           std::ostream& err) {
+    const std::optional<std::size_t> count = open_for_reading(path, err);
+    if (!count) return std::nullopt;
+    if (names_record(*count, word)) return device_by_number(word, err);
+    std::vector<std::vector<numbered_record>> matches;
+    if (!find_texts(*count, {word}, matches, err)) return std::nullopt;
+    if (is_number(word) && matches.front().empty()) {
+        err << "harnex-cli: no device number " << word << " (the database has " << *count
+            << "), and no device matches \"" << word << "\"\n";
+        return std::nullopt;
+    }
+    return only_match(word, matches.front(), err);
+}
+
+std::string connector_misfit(const device_pins& device, std::size_t index, connector kind) {
+    const int pin = pin_lacking(device, kind);
+    if (pin == 0) return "";
+    return "harnex-cli: device " + std::to_string(index + 1) + " uses pin " + std::to_string(pin) +
+           ", which " + std::string(connector_with_article(kind)) + " lacks";
+}
+
 std::optional<device_pair> find_pair(const std::string& path, const std::string& first, const std::string& second,
                                      std::ostream& err) {
     const std::optional<std::size_t> count = open_for_reading(path, err);

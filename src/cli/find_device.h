@@ -1,6 +1,6 @@
 // Finding the devices that the command line names: a record number as
 // list prints them, or a text found in one device's company, product or
-// port.
+// port; and the refusal of a connector a device's record cannot have.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "domain/device_pins.h"
+#include "domain/pin_numbering.h"
 #include "storage/database.h"
 
 namespace harnex {
@@ -36,5 +38,16 @@ struct device_pair {
 // one pass through the file. None after a message.
 std::optional<device_pair> find_pair(const std::string& path, const std::string& first, const std::string& second,
                                      std::ostream& err);
+
+// The device a word names in the database file: a record number as list
+// prints them, else a text found in exactly one device's company, product
+// or port; none after a message on err.
+std::optional<numbered_record> find_device(const std::string& path, const std::string& word,
+                                           std::ostream& err);
+
+// "harnex-cli: device N uses pin P, which a DE-9 lacks" for the device of
+// record index when its record cannot have the connector; empty when it
+// can.
+std::string connector_misfit(const device_pins& device, std::size_t index, connector kind);
 
 }  // namespace harnex

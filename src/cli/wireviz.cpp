@@ -20,6 +20,24 @@ std::string quoted(const std::string& text) {
     return out + '"';
 }
 
+const char* connector_type(connector kind) {
+    switch (kind) {
+        case connector::de9: return "DE9";
+        case connector::rj45:
+        case connector::rolled: return "RJ45";
+        case connector::db25: break;
+    }
+    return "DB25";
+}
+
+// The connector's pins that carry a DB25 pin's signal: its own, and its
+// twin where the connector has one (the rolled ground on 4 and 5).
+std::vector<int> shown_pins(const end_numbering& end, int db25_pin) {
+    std::vector<int> pins{end.shown(db25_pin)};
+    if (const int twin = end.twin(db25_pin); twin != 0) pins.push_back(twin);
+    return pins;
+}
+
 }  // namespace
 
 void write_wireviz(const std::vector<net>& nets, const std::vector<std::string>& notes,
@@ -36,21 +54,35 @@ void write_wireviz(const std::vector<net>& nets, const std::vector<std::string>&
     std::vector<wire> wires;
     std::vector<std::pair<int, int>> left_loops, right_loops;
     for (const net& pins : nets) {
+        // Each side's pins as shown, the first pin's twin beside it.
         std::vector<int> l, r;
-        for (const pin_ref& p : pins) (p.side == 'L' ? l : r).push_back(numbering.shown(p));
-        if (!l.empty() && !r.empty()) wires.push_back({l.front(), r.front()});
-        for (std::size_t i = 1; i < l.size(); ++i) left_loops.emplace_back(l.front(), l[i]);
-        for (std::size_t i = 1; i < r.size(); ++i) right_loops.emplace_back(r.front(), r[i]);
+        std::size_t l_first = 0, r_first = 0;
+        for (const pin_ref& p : pins) {
+            std::vector<int>& shown = p.side == 'L' ? l : r;
+            std::size_t& first = p.side == 'L' ? l_first : r_first;
+            const std::vector<int> own = shown_pins(numbering.of(p.side), p.pin);
+            if (shown.empty()) first = own.size();
+            shown.insert(shown.end(), own.begin(), own.end());
+        }
+        // A wire from each pin of one side's first to each of the other's.
+        for (std::size_t i = 0; i < std::max(l_first, r_first) && !l.empty() && !r.empty(); ++i)
+            wires.push_back({l[std::min(i, l_first - 1)], r[std::min(i, r_first - 1)]});
+        for (std::size_t i = 1; i < l.size(); ++i)
+            if (i >= l_first || r.empty()) left_loops.emplace_back(l.front(), l[i]);
+        for (std::size_t i = 1; i < r.size(); ++i)
+            if (i >= r_first || l.empty()) right_loops.emplace_back(r.front(), r[i]);
     }
     auto write_connector = [&](const std::string& name, const device_record& record, char side,
                                const std::vector<std::pair<int, int>>& loops) {
         std::vector<std::pair<int, int>> used;  // the number shown, the DB25 pin
         for (const net& pins : nets)
             for (const pin_ref& p : pins)
-                if (p.side == side) used.emplace_back(numbering.shown(p), p.pin);
+                if (p.side == side)
+                    for (const int shown : shown_pins(numbering.of(side), p.pin))
+                        used.emplace_back(shown, p.pin);
         std::sort(used.begin(), used.end());
-        out << "  " << quoted(name) << ":\n    type: "
-            << (numbering.of(side) == connector::de9 ? "DE9" : "DB25") << "\n    subtype: "
+        out << "  " << quoted(name) << ":\n    type: " << connector_type(numbering.of(side).kind)
+            << "\n    subtype: "
             << quoted(field(record.port)) << "\n    pins: [";
         for (std::size_t i = 0; i < used.size(); ++i) out << (i ? ", " : "") << used[i].first;
         out << "]\n    pinlabels: [";

@@ -104,30 +104,55 @@ private:
     }
 
     // The outputs of a side that may hold an input on, those with one of
-    // the names first, in that order, then the rest when all_others.
+    // the names first, in that order, then the rest when all_others; never
+    // one whose signal the program does not know.
     std::vector<pin_ref> outputs_of(char side, const std::vector<std::string_view>& names,
                                     bool all_others) const {
+        const device_pins& device = of(side);
+        auto usable = [&](int pin) { return device.is_handshake_output(pin) && device.known[pin]; };
         std::vector<pin_ref> found;
         for (std::string_view name : names)
             for (int pin = 1; pin <= pin_count; ++pin)
-                if (of(side).is_handshake_output(pin) && of(side).kind(pin) == name)
-                    found.push_back({side, pin});
+                if (usable(pin) && device.kind(pin) == name) found.push_back({side, pin});
         if (all_others) {
-            // A busy line last: it goes off whenever the printer is busy.
+            // Busy lines last: they go off whenever the printer is busy.
             for (const bool busy : {false, true})
                 for (int pin = 1; pin <= pin_count; ++pin)
-                    if (of(side).is_handshake_output(pin) && (pin == of(side).busy_pin) == busy)
+                    if (usable(pin) && device.is_busy_line(pin) == busy)
                         found.push_back({side, pin});
         }
         return found;
+    }
+
+    // The outputs that stay on while a device with a busy line is busy and
+    // may feed its input, best first: the other side's output of the same
+    // signal, its crossed partner, its DTR, RTS or DSR, a DCE's CTS or DCD,
+    // then the device's own DTR or RTS. Never a busy line, RI, a clock, the
+    // secondary channel or a signal the program does not know.
+    std::vector<pin_ref> steady_drivers_for(char side, int pin) const {
+        const char other = other_side(side);
+        std::vector<pin_ref> drivers;
+        auto add = [&](const std::vector<pin_ref>& outputs) {
+            for (const pin_ref& p : outputs)
+                if (!of(p.side).is_busy_line(p.pin) &&
+                    std::find(drivers.begin(), drivers.end(), p) == drivers.end())
+                    drivers.push_back(p);
+        };
+        add(outputs_of(other, {of(side).kind(pin)}, false));
+        add(outputs_of(other, crossed_partners(of(side).kind(pin)), false));
+        add(outputs_of(other, {"DTR", "RTS", "DSR"}, false));
+        if (of(other).is_dce_like()) add(outputs_of(other, {"CTS", "DCD"}, false));
+        add(outputs_of(side, {"DTR", "RTS"}, false));
+        return drivers;
     }
 
     // The outputs that may drive an input, best first: the other side's
     // output of the same signal (a terminal to a modem), the other side's
     // crossed partner (the null modem), any output of the other side, a
     // loop from the input's own side. RI follows the other side's RI, a
-    // clock its clock; the secondary channel, DRS and SS take only a
-    // partner and else stay open.
+    // clock the clock that times the same data, a signal the program does
+    // not know the other side's output of the same name; the secondary
+    // channel, DRS and SS take only a partner. Those stay open otherwise.
     std::vector<pin_ref> drivers_for(char side, int pin) const {
         const device_pins& device = of(side);
         const char other = other_side(side);
@@ -139,14 +164,16 @@ private:
                     drivers.push_back({other, out});
             return drivers;
         }
-        if (device.is_clock(pin)) {
+        if (device.is_clock(pin)) return clock_sources(left_, right_, {side, pin});
+        if (device.is_data_input(pin)) return drivers;
+        if (device.is_unknown_input(pin)) {
             for (int out = 1; out <= pin_count; ++out)
-                if (of(other).is_output(out) && of(other).is_clock(out) &&
-                    (of(other).kind(out) == name || out == pin))
+                if (of(other).is_output(out) && of(other).signal[out] == device.signal[pin])
                     drivers.push_back({other, out});
             return drivers;
         }
-        if (device.is_data_input(pin)) return drivers;
+        if (device.has_busy_line() && device.is_handshake_input(pin))
+            return steady_drivers_for(side, pin);
         if (!name.empty())
             for (const pin_ref& same : outputs_of(other, {name}, false))
                 if (same.pin != of(other).busy_pin) drivers.push_back(same);
@@ -171,17 +198,20 @@ private:
     }
 
     // A driver that the rules allow for the input: never a busy line on a
-    // DCE's DTR, never an answer that waits on the input itself.
+    // DCE's DTR, never an answer that waits on the input itself, never a
+    // wire that lets a busy line turn off an input of its own device.
     bool allowed(const pin_ref& driver, const pin_ref& input) {
         const device_pins& reader = of(input.side);
         if (driver.side != input.side && driver.pin == of(driver.side).busy_pin &&
             reader.is_dce_like() && reader.is_named(input.pin, "DTR"))
             return false;
-        if (!reader.is_answered_input(input.pin)) return true;
         connect(driver, input);
-        const bool latched = waits_on_itself(left_, right_, driven_nets(), input);
+        const std::vector<net> nets = driven_nets();
+        const bool latched = reader.is_answered_input(input.pin) &&
+                             waits_on_itself(left_, right_, nets, input);
+        const bool waits_while_busy = !own_busy_loops(left_, right_, nets).empty();
         disconnect(input);
-        return !latched;
+        return !latched && !waits_while_busy;
     }
 
     void drive(char side, int pin) {

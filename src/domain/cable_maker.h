@@ -1,8 +1,11 @@
 // The cable a technician would build for two particular devices, from what
 // their records say of each pin: grounds joined, data crossed or straight as
 // the two sides need, each control line to the same signal where the other
-// side drives it, every input that must be on driven, a printer's busy line
-// to an input that paces the computer.
+// side drives it, every input that must be on driven (from the other side's
+// outputs before any loop of its own, and never from a busy line of its own
+// device, directly or through a DCE's answers), a printer's busy line to an
+// input that paces the computer, each clock from the clock that times the
+// same data, and inputs whose signal the program does not know left open.
 #pragma once
 
 #include <vector>

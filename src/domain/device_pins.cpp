@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "domain/abbreviations.h"
 #include "domain/classifier.h"
 
 namespace harnex {
@@ -11,8 +12,11 @@ namespace {
 constexpr std::string_view signal_ground_names[] = {"SG", "SC", "LG", "CR", "G"};
 constexpr std::string_view frame_ground_names[] = {"FG", "PG", "CG", "EG", "S"};
 constexpr std::string_view handshake_names[] = {"RTS", "CTS", "DSR", "DTR", "DCD"};
-constexpr std::string_view clock_names[] = {"C",  "EC", "ETC", "ERC", "RC",
-                                            "RT", "T",  "TC",  "TST", "TT"};
+// By their compared names.
+constexpr std::string_view clock_names[] = {"C", "EC", "ERC", "T", "TC", "RC", "ETC"};
+constexpr std::string_view transmit_clock_names[] = {"TST", "TXC", "SCT"};
+constexpr std::string_view receive_clock_names[] = {"RT", "RXC", "SCR"};
+constexpr std::string_view terminal_clock_names[] = {"TT", "SCTE", "XTC"};
 constexpr std::string_view secondary_names[] = {"SCTS", "SDCD", "SRTS", "SRD", "STD"};
 
 template <std::size_t size>
@@ -32,18 +36,35 @@ std::string_view signal_kind(std::string_view name) {
     if (name == "CD" || name == "RLSD") return "DCD";
     if (name == "MR") return "DSR";
     if (name == "PB" || name == "AB") return "B";
+    if (named_in(name, transmit_clock_names)) return "TC";
+    if (named_in(name, receive_clock_names)) return "RC";
+    if (named_in(name, terminal_clock_names)) return "ETC";
     return name;
 }
 
 bool is_handshake_signal(std::string_view name) {
     return named_in(signal_kind(name), handshake_names);
 }
-bool is_clock_signal(std::string_view name) { return named_in(name, clock_names); }
+bool is_clock_signal(std::string_view name) { return named_in(signal_kind(name), clock_names); }
 bool is_secondary_signal(std::string_view name) { return named_in(name, secondary_names); }
+
+bool is_known_signal(std::string_view name) {
+    if (is_clock_signal(name)) return true;
+    if (name.empty() || name.size() > 4) return false;
+    std::string field(name);
+    field.resize(4, ' ');
+    return abbreviation_name(field.c_str())[0] != '\0';
+}
 
 bool device_pins::has_pacing_input() const {
     for (int pin = 1; pin <= pin_count; ++pin)
         if (is_pacing_input(pin)) return true;
+    return false;
+}
+
+bool device_pins::has_busy_line() const {
+    for (int pin = 1; pin <= pin_count; ++pin)
+        if (is_busy_line(pin)) return true;
     return false;
 }
 
@@ -52,6 +73,7 @@ device_pins read_device_pins(const device_record& record) {
     for (int pin = 1; pin <= pin_count; ++pin) {
         const pin_entry& entry = record.pins[pin - 1];
         device.signal[pin] = trimmed(entry.abbreviation, sizeof entry.abbreviation);
+        device.known[pin] = is_known_signal(device.signal[pin]);
         if (named_in(device.signal[pin], signal_ground_names)) {
             device.use[pin] = pin_use::signal_ground;
             if (device.signal_ground == 0) device.signal_ground = pin;
@@ -85,10 +107,9 @@ bool busy_must_reach(const device_pins& peripheral, const device_pins& computer)
     return peripheral.busy_pin != 0 && !computer.peripheral && computer.has_pacing_input();
 }
 
-std::string pin_phrase(const device_pins& device, int pin, const char* device_name) {
-    std::string phrase = "pin " + std::to_string(pin);
-    if (!device.signal[pin].empty()) phrase += " (" + device.signal[pin] + ")";
-    return phrase + " of the " + device_name + " device";
+std::string pin_phrase(const device_pins& device, int pin, int shown_number,
+                       const char* device_name) {
+    return "pin " + pin_label(device, pin, shown_number) + " of the " + device_name + " device";
 }
 
 std::string pin_label(const device_pins& device, int pin, int shown_number) {

@@ -83,10 +83,11 @@ std::vector<std::string> draw_diagram(const wiring_diagram& diagram) {
 }
 
 std::string pins_line(const pin_numbering& numbering) {
-    // "pins" over each column of numbers, "DE-9 " before it on a DE-9 side.
+    // "pins" over each column of numbers, the connector's five columns
+    // before it on an end that is not DB25.
     std::string line = "               pins                               pins";
-    if (numbering.left == connector::de9) line.replace(10, 5, "DE-9 ");
-    if (numbering.right == connector::de9) line.replace(45, 5, "DE-9 ");
+    line.replace(10, 5, pins_label(numbering.left.kind));
+    line.replace(45, 5, pins_label(numbering.right.kind));
     return line;
 }
 

@@ -26,7 +26,7 @@ std::vector<std::string> draw_diagram(const std::vector<net>& nets, const pin_nu
 std::vector<std::string> draw_diagram(const wiring_diagram& diagram);
 
 // The line above the drawing that marks the two columns of pin numbers,
-// "DE-9 pins" over a side so numbered.
+// "DE-9 pins", "RJ45 pins" or "Roll pins" over a side so numbered.
 std::string pins_line(const pin_numbering& numbering);
 
 }  // namespace harnex

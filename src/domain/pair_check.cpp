@@ -10,14 +10,23 @@ namespace {
 struct pair_view {
     const device_pins& left;
     const device_pins& right;
+    pin_numbering numbering{};  // the numbers the faults name pins by
 
     const device_pins& of(char side) const { return side == 'L' ? left : right; }
     const device_pins& of(const pin_ref& p) const { return of(p.side); }
     std::string phrase(const pin_ref& p) const {
-        return pin_phrase(of(p.side), p.pin, side_name(p.side));
+        return pin_phrase(of(p.side), p.pin, numbering.shown(p), side_name(p.side));
     }
     bool is_output(const pin_ref& p) const { return of(p).is_output(p.pin); }
+    // "20 (DTR)", in the number shown.
+    std::string pin_text(const pin_ref& p) const { return pin_label(of(p), p.pin, numbering.shown(p)); }
+    // "20 (DTR) of the right device".
+    std::string label(const pin_ref& p) const { return pin_text(p) + " of the " + side_name(p.side) + " device"; }
 };
+
+bool contains(const std::vector<pin_ref>& pins, const pin_ref& pin) {
+    return std::find(pins.begin(), pins.end(), pin) != pins.end();
+}
 
 // True when data can pass from one side to the other: it has a data output
 // and the other a data input.
@@ -120,14 +129,30 @@ void check_drivers(const pair_view& pair, const std::vector<net>& nets,
     }
 }
 
+// Whether the output can hold the input on: RI and clocks never do, and
+// for a device with a busy line neither does the secondary channel or a
+// signal the program does not know.
+bool holds_on(const pair_view& pair, const pin_ref& output, const pin_ref& input) {
+    const device_pins& driver = pair.of(output);
+    if (!driver.is_handshake_output(output.pin)) return false;
+    if (!pair.of(input).has_busy_line()) return true;
+    return driver.known[output.pin] && !is_secondary_signal(driver.kind(output.pin));
+}
+
 // An input left open reads "off" and blocks the device.
 void check_inputs(const pair_view& pair, const std::vector<net>& nets, const net_index& index,
                   std::vector<std::string>& faults) {
     for (const char side : {'L', 'R'})
-        for (int pin = 1; pin <= pin_count; ++pin)
-            if (pair.of(side).is_handshake_input(pin) &&
-                !driver_of(pair, nets, index, {side, pin}))
-                faults.push_back("Nothing drives " + pair.phrase({side, pin}) + ".");
+        for (int pin = 1; pin <= pin_count; ++pin) {
+            const pin_ref input{side, pin};
+            if (!pair.of(side).is_handshake_input(pin)) continue;
+            const net* wires = net_of(nets, index, input);
+            const bool held = wires != nullptr &&
+                              std::any_of(wires->begin(), wires->end(), [&](const pin_ref& p) {
+                                  return holds_on(pair, p, input);
+                              });
+            if (!held) faults.push_back("Nothing drives " + pair.phrase(input) + ".");
+        }
 }
 
 // A printer's or terminal's busy line must reach the computer, when the
@@ -149,6 +174,73 @@ void check_busy(const pair_view& pair, const net_index& index, std::vector<std::
     }
 }
 
+// The answer a DCE gives to one of its inputs: CTS to RTS, DCD to DTR.
+std::string_view answer_to(std::string_view input) {
+    if (input == "RTS") return "CTS";
+    if (input == "DTR") return "DCD";
+    return {};
+}
+
+// The pins that go off with a busy line: those wired to it and, where one
+// of them is an RTS or DTR of a DCE-like side, those wired to its answer,
+// and so on.
+std::vector<pin_ref> busy_reach(const pair_view& pair, const std::vector<net>& nets,
+                                const net_index& index, const pin_ref& busy) {
+    std::vector<pin_ref> reached, followed, outputs{busy};
+    while (!outputs.empty()) {
+        const pin_ref output = outputs.back();
+        outputs.pop_back();
+        if (contains(followed, output)) continue;
+        followed.push_back(output);
+        if (!contains(reached, output)) reached.push_back(output);
+        const net* wires = net_of(nets, index, output);
+        if (wires == nullptr) continue;
+        for (const pin_ref& p : *wires) {
+            if (contains(reached, p)) continue;
+            reached.push_back(p);
+            const device_pins& device = pair.of(p);
+            if (!device.is_answered_input(p.pin)) continue;
+            for (int pin = 1; pin <= pin_count; ++pin)
+                if (device.is_answer(pin) && device.is_named(pin, answer_to(device.kind(p.pin))))
+                    outputs.push_back({p.side, pin});
+        }
+    }
+    return reached;
+}
+
+// Every pin that goes off with one of the side's busy lines.
+std::vector<pin_ref> reached_by_busy_lines(const pair_view& pair, const std::vector<net>& nets,
+                                           const net_index& index, char side) {
+    std::vector<pin_ref> reached;
+    for (int pin = 1; pin <= pin_count; ++pin)
+        if (pair.of(side).is_busy_line(pin))
+            for (const pin_ref& p : busy_reach(pair, nets, index, {side, pin}))
+                if (!contains(reached, p)) reached.push_back(p);
+    return reached;
+}
+
+std::vector<std::pair<pin_ref, pin_ref>> busy_loops(const pair_view& pair,
+                                                    const std::vector<net>& nets,
+                                                    const net_index& index) {
+    std::vector<std::pair<pin_ref, pin_ref>> loops;
+    for (const char side : {'L', 'R'})
+        for (int busy = 1; busy <= pin_count; ++busy) {
+            if (!pair.of(side).is_busy_line(busy)) continue;
+            const std::vector<pin_ref> reached = busy_reach(pair, nets, index, {side, busy});
+            for (int pin = 1; pin <= pin_count; ++pin)
+                if (pair.of(side).is_input(pin) && contains(reached, {side, pin}))
+                    loops.push_back({{side, busy}, {side, pin}});
+        }
+    return loops;
+}
+
+// A device that waits on its own busy line never comes back from busy.
+void check_own_busy(const pair_view& pair, const std::vector<net>& nets, const net_index& index,
+                    std::vector<std::string>& faults) {
+    for (const auto& [busy, input] : busy_loops(pair, nets, index))
+        faults.push_back("The busy line " + pair.label(busy) + " reaches its own " + pair.pin_text(input) + ".");
+}
+
 // Whether the pin is in the net of the other side's busy line.
 bool on_busy_line_of_other(const pair_view& pair, const net_index& index, const pin_ref& pin) {
     const char other = other_side(pin.side);
@@ -159,12 +251,15 @@ bool on_busy_line_of_other(const pair_view& pair, const net_index& index, const 
 // A control line that one side reads and the other drives goes to it: DTR
 // to DTR, RTS to RTS, CTS to CTS, DSR to DSR and DCD to DCD between a DTE
 // and a DCE.
-void check_same_signal(const pair_view& pair, const net_index& index,
-                       std::vector<std::string>& faults) {
+// An output that goes off with the reader's own busy line (a DCE's CTS
+// answering an RTS on it) need not feed it.
+void check_same_signal(const pair_view& pair, const std::vector<net>& nets,
+                       const net_index& index, std::vector<std::string>& faults) {
     for (const char side : {'L', 'R'}) {
         const device_pins& reader = pair.of(side);
         const char other = other_side(side);
         const device_pins& driver = pair.of(other);
+        const std::vector<pin_ref> off_when_busy = reached_by_busy_lines(pair, nets, index, side);
         for (int pin = 1; pin <= pin_count; ++pin) {
             if (!reader.is_input(pin) || !is_handshake_signal(reader.kind(pin))) continue;
             const pin_ref input{side, pin};
@@ -172,7 +267,7 @@ void check_same_signal(const pair_view& pair, const net_index& index,
             std::vector<pin_ref> same;
             for (int out = 1; out <= pin_count; ++out)
                 if (driver.is_handshake_output(out) && driver.kind(out) == reader.kind(pin) &&
-                    out != driver.busy_pin)
+                    out != driver.busy_pin && !contains(off_when_busy, {other, out}))
                     same.push_back({other, out});
             if (same.empty()) continue;
             if (std::none_of(same.begin(), same.end(),
@@ -247,6 +342,39 @@ void check_clocks(const pair_view& pair, const std::vector<net>& nets, const net
         }
 }
 
+// Each clock input takes the other side's clock for the same data.
+void check_clock_sources(const pair_view& pair, const net_index& index,
+                         std::vector<std::string>& faults) {
+    for (const char side : {'L', 'R'})
+        for (int pin = 1; pin <= pin_count; ++pin) {
+            const pin_ref input{side, pin};
+            const std::vector<pin_ref> sources = clock_sources(pair.left, pair.right, input);
+            if (sources.empty() ||
+                std::any_of(sources.begin(), sources.end(),
+                            [&](const pin_ref& p) { return index.joined(p, input); }))
+                continue;
+            faults.push_back(pair.label(input) + " is not wired to " +
+                             pair.label(sources.front()) + ".");
+        }
+}
+
+// An input the program does not know takes only the other side's output
+// of the same name.
+void check_unknown_inputs(const pair_view& pair, const std::vector<net>& nets,
+                          const net_index& index, std::vector<std::string>& faults) {
+    for (const char side : {'L', 'R'})
+        for (int pin = 1; pin <= pin_count; ++pin) {
+            if (!pair.of(side).is_unknown_input(pin)) continue;
+            const pin_ref input{side, pin};
+            const std::optional<pin_ref> driver = driver_of(pair, nets, index, input);
+            if (!driver || (driver->side != side &&
+                            pair.of(*driver).signal[driver->pin] == pair.of(side).signal[pin]))
+                continue;
+            faults.push_back(pair.label(input) + " is driven by " + pair.label(*driver) +
+                             ", which is not its signal.");
+        }
+}
+
 // Every wire goes to a pin in use, and every net carries something.
 void check_used(const pair_view& pair, const std::vector<net>& nets,
                 std::vector<std::string>& faults) {
@@ -261,6 +389,123 @@ void check_used(const pair_view& pair, const std::vector<net>& nets,
             faults.push_back("The net of " + pair.phrase(wires.front()) +
                              " has no output and no ground.");
     }
+}
+
+// Every rule but the other side first, which asks the others whether a
+// move is allowed.
+std::vector<std::string> faults_but_other_side_first(const pair_view& pair,
+                                                     const std::vector<net>& nets) {
+    const net_index index(nets);
+    std::vector<std::string> faults;
+    check_pins_in_one_net(pair, nets, faults);
+    check_ground(pair, nets, index, faults);
+    check_data(pair, nets, faults);
+    check_drivers(pair, nets, faults);
+    check_inputs(pair, nets, index, faults);
+    check_busy(pair, index, faults);
+    check_own_busy(pair, nets, index, faults);
+    check_same_signal(pair, nets, index, faults);
+    check_hang_up(pair, index, faults);
+    check_latch(pair, nets, index, faults);
+    check_clocks(pair, nets, index, faults);
+    check_clock_sources(pair, index, faults);
+    check_unknown_inputs(pair, nets, index, faults);
+    check_used(pair, nets, faults);
+    return faults;
+}
+
+// The cable with the input taken out of its net and joined to the output.
+std::vector<net> moved_to(const std::vector<net>& nets, const pin_ref& input,
+                          const pin_ref& output) {
+    std::vector<net> moved = nets;
+    for (net& wires : moved) std::erase(wires, input);
+    const auto target = std::find_if(moved.begin(), moved.end(),
+                                     [&](const net& wires) { return contains(wires, output); });
+    if (target == moved.end())
+        moved.push_back({output, input});
+    else
+        target->push_back(input);
+    return moved;
+}
+
+// An RTS, DTR or DSR that is no busy line and feeds no input that needs a
+// driver (wired to nothing, or only to RI and the like).
+bool is_unused_steady_output(const pair_view& pair, const std::vector<net>& nets,
+                             const net_index& index, const pin_ref& output) {
+    const device_pins& device = pair.of(output);
+    if (!device.is_output(output.pin) || device.is_busy_line(output.pin)) return false;
+    const std::string_view name = device.kind(output.pin);
+    if (name != "RTS" && name != "DTR" && name != "DSR") return false;
+    const net* wires = net_of(nets, index, output);
+    return wires == nullptr || std::none_of(wires->begin(), wires->end(), [&](const pin_ref& p) {
+               return pair.of(p).is_handshake_input(p.pin);
+           });
+}
+
+// A control input fed by loops of its own side while the other side has a
+// steady output to spare, which could feed it without breaking a rule.
+void check_other_side_first(const pair_view& pair, const std::vector<net>& nets,
+                            std::vector<std::string>& faults) {
+    const net_index index(nets);
+    const std::vector<std::string> as_is = faults;
+    for (const char side : {'L', 'R'})
+        for (int pin = 1; pin <= pin_count; ++pin) {
+            const pin_ref input{side, pin};
+            if (!pair.of(side).is_input(pin) || !is_handshake_signal(pair.of(side).kind(pin)))
+                continue;
+            const net* wires = net_of(nets, index, input);
+            if (wires == nullptr) continue;
+            const bool own_side_alone =
+                std::any_of(wires->begin(), wires->end(),
+                            [&](const pin_ref& p) { return pair.is_output(p); }) &&
+                std::none_of(wires->begin(), wires->end(), [&](const pin_ref& p) {
+                    return p.side != side && pair.is_output(p);
+                });
+            if (!own_side_alone) continue;
+            const char other = other_side(side);
+            for (int out = 1; out <= pin_count; ++out) {
+                const pin_ref spare{other, out};
+                if (!is_unused_steady_output(pair, nets, index, spare)) continue;
+                const std::vector<std::string> joined =
+                    faults_but_other_side_first(pair, moved_to(nets, input, spare));
+                const bool breaks = std::any_of(joined.begin(), joined.end(), [&](const auto& f) {
+                    return std::find(as_is.begin(), as_is.end(), f) == as_is.end();
+                });
+                if (breaks) continue;
+                faults.push_back(pair.label(input) + " is fed from its own side while " +
+                                 pair.label(spare) + " is unused.");
+                break;
+            }
+        }
+}
+
+// Whether an input of a device with a busy line can be fed from an output
+// that stays on while the device is busy: the other side's DTR, RTS or
+// DSR, a DCE's CTS or DCD, or its own DTR or RTS that is no busy line.
+bool feedable_while_busy(const pair_view& pair, const pin_ref& input) {
+    const char other = other_side(input.side);
+    const device_pins& own = pair.of(input.side);
+    const device_pins& far = pair.of(other);
+    for (int out = 1; out <= pin_count; ++out) {
+        if (far.is_output(out) && !far.is_busy_line(out) &&
+            (far.is_named(out, "DTR") || far.is_named(out, "RTS") || far.is_named(out, "DSR") ||
+             far.is_answer(out)))
+            return true;
+        if (own.is_output(out) && !own.is_busy_line(out) &&
+            (own.is_named(out, "DTR") || own.is_named(out, "RTS")))
+            return true;
+    }
+    return false;
+}
+
+std::string waits_while_busy(const pair_view& pair, const pin_ref& input) {
+    const device_pins& own = pair.of(input.side);
+    int busy = own.busy_pin;
+    for (int pin = 1; busy == 0; ++pin)
+        if (own.is_busy_line(pin)) busy = pin;
+    return "The busy line " + pair.label({input.side, busy}) +
+           " is the only output that could turn on its own " +
+           pair.pin_text(input) + ": it would wait on itself while busy.";
 }
 
 }  // namespace
@@ -283,22 +528,42 @@ bool waits_on_itself(const device_pins& left, const device_pins& right,
 }
 
 std::vector<std::string> cable_faults(const device_pins& left, const device_pins& right,
-                                      const std::vector<net>& nets) {
-    const pair_view pair{left, right};
-    const net_index index(nets);
-    std::vector<std::string> faults;
-    check_pins_in_one_net(pair, nets, faults);
-    check_ground(pair, nets, index, faults);
-    check_data(pair, nets, faults);
-    check_drivers(pair, nets, faults);
-    check_inputs(pair, nets, index, faults);
-    check_busy(pair, index, faults);
-    check_same_signal(pair, index, faults);
-    check_hang_up(pair, index, faults);
-    check_latch(pair, nets, index, faults);
-    check_clocks(pair, nets, index, faults);
-    check_used(pair, nets, faults);
+                                      const std::vector<net>& nets,
+                                      const pin_numbering& numbering) {
+    const pair_view pair{left, right, numbering};
+    std::vector<std::string> faults = faults_but_other_side_first(pair, nets);
+    check_other_side_first(pair, nets, faults);
     return faults;
+}
+
+std::vector<std::pair<pin_ref, pin_ref>> own_busy_loops(const device_pins& left,
+                                                        const device_pins& right,
+                                                        const std::vector<net>& nets) {
+    return busy_loops({left, right}, nets, net_index(nets));
+}
+
+std::vector<pin_ref> clock_sources(const device_pins& left, const device_pins& right,
+                                   const pin_ref& input) {
+    const device_pins& reader = input.side == 'L' ? left : right;
+    const char other = other_side(input.side);
+    const device_pins& source = other == 'L' ? left : right;
+    std::vector<pin_ref> sources;
+    if (!reader.is_input(input.pin) || !reader.is_clock(input.pin)) return sources;
+    auto gather = [&](std::string_view name) {
+        for (int pin = 1; pin <= pin_count; ++pin)
+            if (source.is_output(pin) && source.is_clock(pin) && source.is_named(pin, name))
+                sources.push_back({other, pin});
+    };
+    const std::string_view name = reader.kind(input.pin);
+    gather(name);
+    // Without the same clock: two terminals time each other's receive data
+    // with their own transmit clocks, two modems back to back time each
+    // other's transmit data with their receive clocks.
+    const bool both_dce = reader.is_dce_like() && source.is_dce_like();
+    const bool both_dte = !reader.is_dce_like() && !source.is_dce_like();
+    if (sources.empty() && name == "RC" && both_dte) gather("ETC");
+    if (sources.empty() && name == "ETC" && both_dce) gather("RC");
+    return sources;
 }
 
 std::vector<std::string> cabling_obstacles(const device_pins& left, const device_pins& right) {
@@ -313,17 +578,24 @@ std::vector<std::string> cabling_obstacles(const device_pins& left, const device
     if (!data_can_pass(left, right) && !data_can_pass(right, left))
         reasons.emplace_back("No data can pass: neither device sends what the other receives.");
     // Each input that must be driven needs an output that may drive it: not
-    // a busy line on a DCE's DTR, not a DCE's own answer to its RTS or DTR.
+    // a busy line on a DCE's DTR, not a DCE's own answer to its RTS or DTR,
+    // not its own device's busy line.
     for (const char side : {'L', 'R'}) {
         const device_pins& reader = pair.of(side);
         const char other = other_side(side);
         for (int pin = 1; pin <= pin_count; ++pin) {
             if (!reader.is_handshake_input(pin)) continue;
+            if (reader.has_busy_line()) {
+                if (!feedable_while_busy(pair, {side, pin}))
+                    reasons.push_back(waits_while_busy(pair, {side, pin}));
+                continue;
+            }
             bool drivable = false;
             pin_ref busy{}, answer{};
             for (const char from : {other, side})
                 for (int out = 1; out <= pin_count; ++out) {
-                    if (!pair.of(from).is_handshake_output(out)) continue;
+                    if (!pair.of(from).is_handshake_output(out) || !pair.of(from).known[out])
+                        continue;
                     if (from == other && out == pair.of(from).busy_pin &&
                         reader.is_dce_like() && reader.is_named(pin, "DTR"))
                         busy = {from, out};

@@ -1,34 +1,135 @@
 #include "domain/pin_numbering.h"
 
 #include <algorithm>
-#include <array>
 
 namespace harnex {
 namespace {
 
-// DE-9 pin i + 1 carries DB25 pin db25_of_de9[i].
-constexpr std::array db25_of_de9{8, 3, 2, 20, 7, 6, 4, 5, 22};
+// The connector's pin for each DB25 pin, [0] unused; 0 where it has none.
+using pin_map = std::array<int, pin_count + 1>;
+
+// Pins given as {DB25 pin, connector pin} pairs; the rest have no place.
+template <std::size_t size>
+constexpr pin_map map_of(const std::array<std::array<int, 2>, size>& pairs) {
+    pin_map map{};
+    for (const auto& [db25, pin] : pairs) map[db25] = pin;
+    return map;
+}
+
+constexpr pin_map de9_map = map_of<9>(
+    {{{8, 1}, {3, 2}, {2, 3}, {20, 4}, {7, 5}, {6, 6}, {4, 7}, {5, 8}, {22, 9}}});
+// EIA-561 pin 1 is DSR on a port that has it, else RI.
+constexpr pin_map eia561_map = map_of<9>(
+    {{{6, 1}, {22, 1}, {8, 2}, {20, 3}, {7, 4}, {3, 5}, {2, 6}, {5, 7}, {4, 8}}});
+// The rolled scheme, DTE-like side: pin 7 is DSR, or DCD on a port without
+// DSR; the ground is drawn on 4, and 5 is its twin.
+constexpr pin_map rolled_map = map_of<8>(
+    {{{4, 1}, {20, 2}, {2, 3}, {7, 4}, {3, 6}, {6, 7}, {8, 7}, {5, 8}}});
+// The mirror image, for a DCE-like side.
+constexpr pin_map rolled_mirror_map = map_of<8>(
+    {{{5, 1}, {6, 2}, {8, 2}, {3, 3}, {7, 4}, {2, 6}, {20, 7}, {4, 8}}});
+
+const pin_map& map_for(const end_numbering& end) {
+    switch (end.kind) {
+        case connector::de9: return de9_map;
+        case connector::rj45: return eia561_map;
+        case connector::rolled: return end.mirrored ? rolled_mirror_map : rolled_map;
+        case connector::db25: break;
+    }
+    static constexpr pin_map none{};
+    return none;
+}
+
+bool uses(const device_pins& device, int pin) {
+    return device.carries_signal(pin) || device.is_signal_ground(pin);
+}
 
 }  // namespace
 
-int de9_pin(int db25_pin) {
-    const auto found = std::find(db25_of_de9.begin(), db25_of_de9.end(), db25_pin);
-    return found == db25_of_de9.end() ? 0 : static_cast<int>(found - db25_of_de9.begin()) + 1;
+int end_numbering::shown(int db25_pin) const {
+    if (kind == connector::db25) return db25_pin;
+    return db25_pin >= 1 && db25_pin <= pin_count ? map_for(*this)[db25_pin] : 0;
 }
 
-int pin_without_de9(const std::vector<net>& nets, char side) {
-    for (const net& wires : nets)
-        for (const pin_ref& pin : wires)
-            if (pin.side == side && de9_pin(pin.pin) == 0) return pin.pin;
+int end_numbering::twin(int db25_pin) const {
+    return kind == connector::rolled && db25_pin == 7 ? 5 : 0;
+}
+
+end_numbering end_for(connector kind, const device_pins& device) {
+    return {kind, kind == connector::rolled &&
+                      (device.is_data_input(2) || device.is_data_output(3))};
+}
+
+int pin_lacking(const device_pins& device, connector kind) {
+    const end_numbering end = end_for(kind, device);
+    std::array<bool, pin_count + 1> taken{};
+    for (int pin = 1; pin <= pin_count; ++pin) {
+        if (!uses(device, pin)) continue;
+        const int place = end.shown(pin);
+        if (place == 0 || taken[static_cast<std::size_t>(place)]) return pin;
+        taken[static_cast<std::size_t>(place)] = true;
+    }
     return 0;
 }
 
-bool side_fits_de9(const std::vector<net>& nets, char side) {
-    return pin_without_de9(nets, side) == 0;
+std::vector<connector> fitting_connectors(const device_pins& device) {
+    std::vector<connector> kinds;
+    for (const connector kind : all_connectors)
+        if (pin_lacking(device, kind) == 0) kinds.push_back(kind);
+    return kinds;
 }
 
-int pin_numbering::shown(const pin_ref& pin) const {
-    return of(pin.side) == connector::de9 ? de9_pin(pin.pin) : pin.pin;
+connector next_fitting(const device_pins& device, connector kind) {
+    const std::vector<connector> kinds = fitting_connectors(device);
+    const auto at = std::find(kinds.begin(), kinds.end(), kind);
+    if (at == kinds.end() || at + 1 == kinds.end()) return connector::db25;
+    return *(at + 1);
+}
+
+std::string_view connector_description(connector kind) {
+    switch (kind) {
+        case connector::de9: return "DE-9 (EIA-574)";
+        case connector::rj45: return "RJ45 wired to EIA-561";
+        case connector::rolled: return "RJ45 in the rolled console scheme";
+        case connector::db25: break;
+    }
+    return "";
+}
+
+std::string_view pins_label(connector kind) {
+    switch (kind) {
+        case connector::de9: return "DE-9 ";
+        case connector::rj45: return "RJ45 ";
+        case connector::rolled: return "Roll ";
+        case connector::db25: break;
+    }
+    return "     ";
+}
+
+std::string_view connector_with_article(connector kind) {
+    switch (kind) {
+        case connector::de9: return "a DE-9";
+        case connector::rj45: return "an RJ45 wired to EIA-561";
+        case connector::rolled: return "an RJ45 in the rolled console scheme";
+        case connector::db25: break;
+    }
+    return "a DB25";
+}
+
+std::string end_note(char side, connector kind) {
+    if (kind == connector::db25) return "";
+    std::string note = side == 'L' ? "Left end: " : "Right end: ";
+    note += connector_description(kind);
+    if (kind == connector::rolled) note += "; its pins 4 and 5 are both signal ground";
+    return note + '.';
+}
+
+std::optional<connector> connector_named(std::string_view name) {
+    if (name == "db25") return connector::db25;
+    if (name == "de9") return connector::de9;
+    if (name == "rj45") return connector::rj45;
+    if (name == "roll") return connector::rolled;
+    return std::nullopt;
 }
 
 }  // namespace harnex

@@ -65,7 +65,7 @@ struct screen_state {
 };
 
 // Where the cells go and where the keys come from. The terminal backend
-// (platform/terminal.h) and the headless test backend (platform/headless.h)
+// (platform/terminal.h) and the headless test backend (headless/headless.h)
 // implement it.
 class console_backend {
 public:

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/regular_file.h"
 #include "util/test_seams.h"
@@ -78,13 +80,23 @@ bool is_leftover_name(std::string_view entry, std::string_view file_name) {
     return infix == new_file_infix || infix == old_file_infix;
 }
 
-// Gives the open file the old file's owner and group (where the system
-// allows) and permissions.
-bool give_owner_and_mode(int fd, const file_status& old_file) {
+// Gives the open file the old file's owner, group and permissions. Where
+// the owner cannot be kept (only the superuser gives a file away), the
+// group is kept alone, as any member of it may; where that cannot be done
+// either, the file stays in the group it was made in, which other_group
+// then holds. False with errno when the file could not be examined or
+// given them.
+bool give_owner_and_mode(int fd, const file_status& old_file, std::optional<unsigned>& other_group) {
     struct stat created {};
     if (::fstat(fd, &created) != 0) return false;
-    bool owned_alike = created.st_uid == old_file.owner && created.st_gid == old_file.group;
-    if (!owned_alike && ::fchown(fd, old_file.owner, old_file.group) != 0 && errno != EPERM) return false;
+    const bool owned_alike = created.st_uid == old_file.owner && created.st_gid == old_file.group;
+    if (!owned_alike && ::fchown(fd, old_file.owner, old_file.group) != 0) {
+        if (errno != EPERM) return false;
+        if (created.st_gid != old_file.group && ::fchown(fd, static_cast<uid_t>(-1), old_file.group) != 0) {
+            if (errno != EPERM) return false;
+            other_group = created.st_gid;
+        }
+    }
     return ::fchmod(fd, old_file.mode) == 0;
 }
 
@@ -208,7 +220,8 @@ private:
 
     bool copy_old(const replacement_paths& paths, const data_file& current, const file_status& old_file) {
         new_file copy(paths.path, old_file_infix);
-        if (!copy.is_open() || !give_owner_and_mode(copy.descriptor(), old_file)) return false;
+        std::optional<unsigned> other_group;  // the backup's own group is not reported
+        if (!copy.is_open() || !give_owner_and_mode(copy.descriptor(), old_file, other_group)) return false;
         block_writer blocks(copy);
         if (!blocks.add(current.descriptor(), {nullptr, 0, static_cast<std::size_t>(old_file.size)}) ||
             !blocks.flush() || !flushed(copy))
@@ -392,8 +405,9 @@ file_result<> put_new_in_place(const std::string& folder, const replacement_path
 }  // namespace
 
 file_result<> file_replacement::replace(const data_file& current, const file_status& old_file,
-                                        std::string_view backup_name, std::span<const file_piece> pieces) const {
-    file_result<std::unique_ptr<new_file>> made = make_new(old_file);
+                                        std::string_view backup_name, std::span<const file_piece> pieces,
+                                        std::optional<unsigned>& other_group) const {
+    file_result<std::unique_ptr<new_file>> made = make_new(old_file, other_group);
     if (!made) return made.error();
     new_file& out = **made;
     auto failure = [](long failed_at = -1) { return file_error{file_step::write, errno, file_kind::regular, failed_at}; };
@@ -405,10 +419,11 @@ file_result<> file_replacement::replace(const data_file& current, const file_sta
     return put_in_place(out, current, old_file, backup_name);
 }
 
-file_result<std::unique_ptr<new_file>> file_replacement::make_new(const file_status& old_file) const {
+file_result<std::unique_ptr<new_file>> file_replacement::make_new(const file_status& old_file,
+                                                                  std::optional<unsigned>& other_group) const {
     auto out = std::make_unique<new_file>(folder_ + "/" + name_, new_file_infix);
     if (!out->is_open()) return file_error{file_step::write, out->made().error().error};
-    if (!give_owner_and_mode(out->descriptor(), old_file)) return file_error{file_step::write, errno};
+    if (!give_owner_and_mode(out->descriptor(), old_file, other_group)) return file_error{file_step::write, errno};
     HARNEX_SEAM(after_replacement_step, 1);
     return out;
 }
@@ -417,6 +432,16 @@ file_result<> file_replacement::put_in_place(new_file& out, const data_file& cur
                                              std::string_view backup_name) const {
     const replacement_paths paths{folder_ + "/" + name_, folder_ + "/" + std::string(backup_name)};
     return put_new_in_place(folder_, paths, out, current, old_file);
+}
+
+std::string group_name(unsigned group) {
+    std::vector<char> buffer(4096);
+    struct group entry {};
+    struct group* found = nullptr;
+    while (::getgrgid_r(static_cast<gid_t>(group), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (std::size_t{1} << 20))
+        buffer.resize(buffer.size() * 2);
+    return found != nullptr ? std::string(found->gr_name) : std::to_string(group);
 }
 
 }  // namespace harnex

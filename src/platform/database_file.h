@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -107,7 +108,8 @@ public:
     // Puts the pieces, one after the other, in the file's place:
     //  1. writes them to a fresh file beside it (never over an old file's
     //     blocks) with the old file's owner and group (where the system
-    //     allows) and permissions, and flushes it to the disk;
+    //     allows: else its group alone, else neither) and permissions, and
+    //     flushes it to the disk;
     //  2. gives the old file, which `current` holds open, a temporary
     //     second name (or a copy, where there are no hard links);
     //  3. renames the new file over the old one: the replacement is made;
@@ -115,14 +117,17 @@ public:
     //  5. flushes the folder.
     // A failure names its step (write for any of step 1); one before step
     // 3 leaves the file and its backup as they were and removes what it
-    // made.
+    // made. other_group gets the group the new file belongs to when it
+    // could not keep the old file's (the user who changed it is no member).
     file_result<> replace(const data_file& current, const file_status& old_file, std::string_view backup_name,
-                          std::span<const file_piece> pieces) const;
+                          std::span<const file_piece> pieces, std::optional<unsigned>& other_group) const;
 
     // Step 1 left to the caller: the fresh file beside the file, with the
-    // old file's owner, group and permissions, for the caller to write and
-    // flush, and then put in the file's place (steps 2 to 5).
-    file_result<std::unique_ptr<new_file>> make_new(const file_status& old_file) const;
+    // old file's owner, group and permissions (other_group as above), for
+    // the caller to write and flush, and then put in the file's place
+    // (steps 2 to 5).
+    file_result<std::unique_ptr<new_file>> make_new(const file_status& old_file,
+                                                    std::optional<unsigned>& other_group) const;
     file_result<> put_in_place(new_file& out, const data_file& current, const file_status& old_file,
                                std::string_view backup_name) const;
 
@@ -130,5 +135,8 @@ private:
     std::string folder_;
     std::string name_;
 };
+
+// The name of the group, or its number when it has none.
+std::string group_name(unsigned group);
 
 }  // namespace harnex

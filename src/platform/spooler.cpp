@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,32 @@ std::string last_message(std::string_view messages) {
         if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > '~') c = '?';
     while (!line.empty() && (line.back() == '.' || line.back() == ' ')) line.pop_back();
     return line;
+}
+
+// The process group of the spooler running now, for the end of the
+// program by a signal; 0 when there is none.
+volatile std::sig_atomic_t running_group = 0;
+
+// How long a stopped spooler's group has to end after SIGTERM before it
+// gets SIGKILL.
+constexpr long term_grace_milliseconds = 1000;
+
+// Stops the spooler's process group: SIGTERM (and SIGCONT, for a process
+// that is stopped), then SIGKILL to whatever of it is left a second later.
+// The spooler itself, the group's leader, is reaped as soon as it ends, so
+// that only running processes keep the group alive. Only async-signal-safe
+// calls, for the end by a signal.
+void stop_group(pid_t group) {
+    ::kill(-group, SIGTERM);
+    ::kill(-group, SIGCONT);  // a stopped process takes the SIGTERM only then
+    constexpr long step_milliseconds = 10;
+    const timespec step{0, step_milliseconds * 1'000'000};
+    for (long waited = 0; waited < term_grace_milliseconds; waited += step_milliseconds) {
+        ::waitpid(group, nullptr, WNOHANG);
+        if (::kill(-group, 0) != 0 && errno == ESRCH) return;
+        ::nanosleep(&step, nullptr);
+    }
+    ::kill(-group, SIGKILL);
 }
 
 // Waits until the descriptor is ready for the events or the time is up.
@@ -98,7 +125,7 @@ void print_spooler::wait_for_child() {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
         if (left.count() <= 0) {
-            kill(child_, SIGKILL);
+            stop_group(child_);
             while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
             }
             const long seconds = static_cast<long>(limit_.count() / 1000);
@@ -114,6 +141,7 @@ void print_spooler::wait_for_child() {
             poll(nullptr, 0, static_cast<int>(step.count()));
         read_messages();
     }
+    running_group = 0;
     child_ = -1;
     if (errors_ >= 0) ::close(errors_);
     errors_ = -1;
@@ -131,6 +159,8 @@ result<std::string> print_spooler::outcome_of(int status) const {
                                                               : command_ + ": " + message};
     if (exited)
         return error_text{command_ + " ended with status " + std::to_string(WEXITSTATUS(status))};
+    // A file-size limit that it reached is named as a failed write is.
+    if (WTERMSIG(status) == SIGXFSZ) return error_text{command_ + ": " + std::strerror(EFBIG)};
     return error_text{command_ + " ended on signal " + std::to_string(WTERMSIG(status))};
 }
 
@@ -166,8 +196,9 @@ void print_spooler::start() {
     }
 
     // The child gets the input pipe as stdin, /dev/null as stdout, the
-    // message pipe as stderr, no other open file, default signal handling
-    // and no blocked signal.
+    // message pipe as stderr, no other open file, default signal handling,
+    // no blocked signal and a process group of its own, which it leads, so
+    // that whatever it starts can be stopped with it.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], 0);
@@ -181,7 +212,9 @@ void print_spooler::start() {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
     failure_ = "neither lp nor lpr is installed";
     for (const char* command : {"lp", "lpr"}) {
@@ -190,6 +223,7 @@ void print_spooler::start() {
         const int error = posix_spawnp(&child, command, &actions, &attributes, arguments, environ);
         if (error == 0) {
             child_ = child;
+            running_group = child;
             command_ = command;
             failure_.clear();
             break;
@@ -218,6 +252,11 @@ void print_spooler::start() {
 void print_spooler::close_input() {
     if (input_ >= 0) ::close(input_);
     input_ = -1;
+}
+
+void stop_spooler_at_end() {
+    const pid_t group = running_group;
+    if (group > 0) stop_group(group);
 }
 
 result<std::string> print_text(std::string_view text, std::chrono::milliseconds limit) {

@@ -1,7 +1,8 @@
 // The system's default print queue: the spooler command (lp, or lpr where
-// only that exists) started directly, the text on its standard input, its
-// own output discarded and its error messages kept to tell why a job was
-// not taken. Also the text a page is printed as.
+// only that exists) started directly in a process group of its own, the
+// text on its standard input, its own output discarded and its error
+// messages kept to tell why a job was not taken. Also the text a page is
+// printed as.
 #pragma once
 
 #include <sys/types.h>
@@ -32,8 +33,10 @@ public:
     // Ends the input, which lets the spooler take the job, and waits for it
     // to end: the command that took the job ("lp" or "lpr"), or why the job
     // was not taken, such as the spooler's own message. A spooler still
-    // running after the time limit is stopped, its job not taken. Once
-    // finished, the same answer again.
+    // running after the time limit is stopped, its job not taken: its
+    // process group gets SIGTERM and, a second later, SIGKILL (a process
+    // that left the group with setsid is beyond reach). Once finished, the
+    // same answer again.
     result<std::string> finish();
 
 private:
@@ -53,6 +56,11 @@ private:
     bool finished_ = false;
     result<std::string> outcome_{error_text{""}};
 };
+
+// Stops the spooler still running, if any, as the time limit does: for
+// the end of the program by a signal, from its handler (it makes only
+// async-signal-safe calls, and may take a second).
+void stop_spooler_at_end();
 
 // The text as one print job: the command that took it, or why not.
 result<std::string> print_text(std::string_view text,

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/signals.h"
+#include "platform/spooler.h"
 #include "platform/glyphs.h"
 #include "platform/keys.h"
 #include "platform/terminal_type.h"
@@ -64,6 +65,8 @@ void restore_from_signal() {
 
 extern "C" void on_ending_signal(int number, siginfo_t* info, void*) {
     restore_from_signal();
+    // Nothing of a print job outlives the program.
+    stop_spooler_at_end();
     ::sigaction(number, &previous_actions[number], nullptr);
     // A fault the processor raised happens again on return and then goes to
     // the earlier handler (the default, or a sanitizer's report); a signal

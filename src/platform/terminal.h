@@ -14,7 +14,8 @@ namespace harnex {
 // standard error in one line, before anything reaches the terminal, and
 // ends the program with status 1. The terminal is given back by shutdown(),
 // at exit, and before the process ends on any of the ending_signals() or a
-// crash; a signal that the caller ignores stays ignored.
+// crash, which also stop a print spooler still running; a signal that the
+// caller ignores stays ignored.
 console_backend& terminal_start();
 
 }  // namespace harnex

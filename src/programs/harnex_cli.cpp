@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "platform/signals.h"
 
 int main(int argc, char** argv) {
+    // A write past a file-size limit fails, and is reported as a full disk
+    // is, instead of ending the program with the output cut short.
+    harnex::ignore_file_size_signal();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // A buffer of the output blocks' size (the C library would make one of
     // the disk's block size), so that each block leaves in one write.

@@ -1,9 +1,8 @@
 // The cable design screen: two picks, then the cable the plan gives the
-// pair, in DB25 or DE-9 pin numbers, printed on request.
+// pair, in the pin numbers of each end's connector, printed on request.
 #include "screens/cable.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -11,8 +10,8 @@
 #include "domain/cable_page.h"
 #include "domain/cable_plan.h"
 #include "domain/pin_numbering.h"
-#include "platform/spooler.h"
 #include "screens/picker.h"
+#include "screens/shown_page.h"
 #include "storage/database.h"
 #include "text/help.h"
 
@@ -20,80 +19,88 @@ namespace harnex {
 namespace {
 
 // The numberings that 9 steps through: DB25 first, then a DE-9 left side,
-// a DE-9 right side and both, as far as each side's pins allow.
-std::vector<pin_numbering> offered_numberings(const cable_plan& plan) {
+// a DE-9 right side and both, for each side whose device can be a DE-9.
+std::vector<pin_numbering> de9_numberings(const cable_plan& plan) {
     std::vector<pin_numbering> offered{pin_numbering{}};
     if (plan.cable.nets.empty()) return offered;
-    const bool left = side_fits_de9(plan.cable.nets, 'L');
-    const bool right = side_fits_de9(plan.cable.nets, 'R');
+    const bool left = pin_lacking(plan.left, connector::de9) == 0;
+    const bool right = pin_lacking(plan.right, connector::de9) == 0;
     if (left) offered.push_back({connector::de9, connector::db25});
     if (right) offered.push_back({connector::db25, connector::de9});
     if (left && right) offered.push_back({connector::de9, connector::de9});
     return offered;
 }
 
-// One line as its glyphs (records may hold any byte), then a line end; a
-// line of the full width ends at the screen's edge, which already moves the
-// cursor to the next row.
-void write_line(int window, const std::string& line) {
-    win_put_glyphs(window, line);
-    if (line.size() < static_cast<std::size_t>(screen_columns)) win_puts(window, "\r\n");
-}
+// Whether a side can have a connector other than DB25: whatever fits an
+// RJ45 fits a DE-9.
+bool offers_connectors(const cable_plan& plan) { return de9_numberings(plan).size() > 1; }
 
 struct design_screen {
     const device_record& first;
     const device_record& second;
     cable_plan plan;
-    std::vector<pin_numbering> numberings;
-    std::size_t numbering = 0;  // the one shown
+    pin_numbering numbering{};  // the one shown
     std::string status;         // what the last print did, above the closing lines
 
-    const pin_numbering& shown() const { return numberings[numbering]; }
+    // 9: the next of its list, an RJ45 end counting as DB25. False when
+    // the list offers nothing but DB25.
+    bool step_de9() {
+        const std::vector<pin_numbering> list = de9_numberings(plan);
+        if (list.size() == 1) return false;
+        auto is_de9 = [](const end_numbering& end) { return end.kind == connector::de9; };
+        std::size_t at = 0;
+        while (at < list.size() && (is_de9(list[at].left) != is_de9(numbering.left) ||
+                                    is_de9(list[at].right) != is_de9(numbering.right)))
+            ++at;
+        numbering = list[(at + 1) % list.size()];
+        return true;
+    }
+
+    // L or R: that end's next connector that its device can have. False
+    // when it can have none but DB25.
+    bool step_end(char side) {
+        if (plan.cable.nets.empty()) return false;
+        const device_pins& device = side == 'L' ? plan.left : plan.right;
+        if (fitting_connectors(device).size() == 1) return false;
+        end_numbering& end = side == 'L' ? numbering.left : numbering.right;
+        end = end_for(next_fitting(device, end.kind), device);
+        return true;
+    }
 
     void draw(int window) const {
         win_putc(window, 12);
-        for (const std::string& line : design_lines(plan, first, second, shown()))
-            write_line(window, line);
-        write_line(window, status);
-        win_puts(window, numberings.size() > 1
-                             ? "Press P to print this cable design, 9 for DE-9 pin numbers.\r\n"
-                             : "Press P to print this cable design.\r\n");
+        for (const std::string& line :
+             design_lines(plan, first, second, numbering, design_for::screen))
+            write_page_line(window, line);
+        write_page_line(window, status);
+        win_puts(window, offers_connectors(plan) ? "Press P to print this cable design, 9 for "
+                                                   "DE-9, L or R for an end's connector.\r\n"
+                                                 : "Press P to print this cable design.\r\n");
         win_puts(
             window,
             "Press any other key to continue or press F1 for special notes on connections\r\n");
         win_puts(window, "involving modems to computers or synchronous connections.");
     }
 
-    void print() {
-        const result<std::string> printed =
-            print_text(page_text(cable_page(plan, first, second, shown())));
-        if (printed) {
-            status = "Sent to the printer.";
-            return;
-        }
-        // One row of the screen, the full stop included.
-        status = "Not printed: " + printed.error();
-        if (status.size() > static_cast<std::size_t>(screen_columns) - 2)
-            status.resize(static_cast<std::size_t>(screen_columns) - 2);
-        status += '.';
-    }
+    void print() { status = print_page(cable_page(plan, first, second, numbering)); }
 };
 
 }  // namespace
 
 int show_cable_design(const device_record& first, const device_record& second, int window) {
-    cable_plan plan = plan_cable(first, second);
-    std::vector<pin_numbering> numberings = offered_numberings(plan);
-    design_screen screen{first, second, std::move(plan), std::move(numberings), 0, ""};
+    design_screen screen{first, second, plan_cable(first, second), {}, ""};
     screen.draw(window);
     for (;;) {
         const int key = con_read_key();
+        const bool left = key == 'L' || key == 'l', right = key == 'R' || key == 'r';
         if (key == key_f1) {
             show_help(design_help.number);
-        } else if (key == '9' && screen.numberings.size() == 1) {
-            con_bell();
-        } else if (key == '9') {
-            screen.numbering = (screen.numbering + 1) % screen.numberings.size();
+        } else if (key == '9' || left || right) {
+            const bool stepped = key == '9' ? screen.step_de9() : screen.step_end(left ? 'L' : 'R');
+            if (!stepped) {
+                con_bell();
+                continue;
+            }
             screen.status.clear();
             screen.draw(window);
         } else if (key == 'P' || key == 'p') {

@@ -18,9 +18,10 @@ int design_cable();
 // is right for both, else a cable made for the pair) under a header of both
 // names, or the tables' message and why no cable can be right; then the
 // closing lines. F1 shows the design help, 9 steps through the DE-9
-// numberings the cable allows (the bell when it allows none), P or p
-// prints the page and says whether it went; the first other key ends the
-// screen and is returned.
+// numberings the cable allows (an RJ45 end counting as DB25), L or R steps
+// that end through the connectors its device can have (each the bell when
+// there is none to offer), P or p prints the page and says whether it
+// went; the first other key ends the screen and is returned.
 int show_cable_design(const device_record& first, const device_record& second, int window);
 
 }  // namespace harnex

@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "screens/picker.h"
 #include "screens/form.h"
+#include "screens/loopback.h"
 #include "screens/store_messages.h"
 #include "console/console.h"
 #include "console/windows.h"
@@ -61,6 +62,44 @@ __attribute__((format(printf, 1, 2))) void put_record_text(const char* format, .
 
 void end_line() { win_puts(main_window, "\r\n"); }
 
+// The whole record on the screen, with the prompt and the hint under it.
+void draw_device(const device_record& record) {
+    win_putc(main_window, 12);
+    put_record_text("COMPANY: %-30.30s", field_text(record.company).data());
+    end_line();
+    put_record_text("PRODUCT: %-50.50s", field_text(record.product).data());
+    end_line();
+    put_record_text("PORT: %-20.20s  PIN CONFIG: %-3.3s", field_text(record.port).data(),
+                    field_text(record.pin_config).data());
+    end_line();
+
+    int shown = 0;
+    for (int pin = 1; pin <= pin_count; ++pin) {
+        const pin_entry& entry = record.pins[pin - 1];
+        if (!pin_in_use(entry)) continue;
+        if (shown < left_half_pins)
+            win_goto(main_window, shown + 3, 0);
+        else
+            win_goto(main_window, shown - 10, 39);
+        win_printf(main_window, "PIN %2d:", pin);
+        show_pin(entry);
+        ++shown;
+    }
+
+    win_goto(main_window, 18, 0);
+    put_record_text("FLOW CTRL: %10.10s  XON: %3.3s  ACK: %3.3s", field_text(record.flow_control).data(),
+                    field_text(record.xon).data(), field_text(record.ack).data());
+    end_line();
+    put_record_text("NOTE 1: %50.50s", field_text(record.note1).data());
+    end_line();
+    put_record_text("NOTE 2: %50.50s", field_text(record.note2).data());
+
+    win_goto(main_window, 22, 0);
+    win_puts(main_window, "Press F1 for help or any other key when done...");
+    win_goto(main_window, edit_hint_row, 0);
+    win_puts(main_window, "E edits this device, Del deletes it, L shows its loopback plug.");
+}
+
 }  // namespace
 
 void show_pin(const pin_entry& entry) {
@@ -97,44 +136,15 @@ int show_device() {
     // while it is shown, but a copy keeps that from mattering.
     const device_record record = *picked;
 
-    win_putc(main_window, 12);
-    put_record_text("COMPANY: %-30.30s", field_text(record.company).data());
-    end_line();
-    put_record_text("PRODUCT: %-50.50s", field_text(record.product).data());
-    end_line();
-    put_record_text("PORT: %-20.20s  PIN CONFIG: %-3.3s", field_text(record.port).data(),
-                    field_text(record.pin_config).data());
-    end_line();
-
-    int shown = 0;
-    for (int pin = 1; pin <= pin_count; ++pin) {
-        const pin_entry& entry = record.pins[pin - 1];
-        if (!pin_in_use(entry)) continue;
-        if (shown < left_half_pins)
-            win_goto(main_window, shown + 3, 0);
-        else
-            win_goto(main_window, shown - 10, 39);
-        win_printf(main_window, "PIN %2d:", pin);
-        show_pin(entry);
-        ++shown;
-    }
-
-    win_goto(main_window, 18, 0);
-    put_record_text("FLOW CTRL: %10.10s  XON: %3.3s  ACK: %3.3s", field_text(record.flow_control).data(),
-                    field_text(record.xon).data(), field_text(record.ack).data());
-    end_line();
-    put_record_text("NOTE 1: %50.50s", field_text(record.note1).data());
-    end_line();
-    put_record_text("NOTE 2: %50.50s", field_text(record.note2).data());
-
-    win_goto(main_window, 22, 0);
-    win_puts(main_window, "Press F1 for help or any other key when done...");
-    win_goto(main_window, edit_hint_row, 0);
-    win_puts(main_window, "E edits this device, Del deletes it.");
+    draw_device(record);
     for (;;) {
         int key = con_read_key();
         if (key == key_f1) {
             show_help(product_help.number);
+        } else if (key == 'L' || key == 'l') {
+            // Any key that leaves the plug's page returns to the display.
+            show_loopback_plug(record, main_window);
+            draw_device(record);
         } else if (key == 'E' || key == 'e') {
             edit_device(index, record);
             return key;

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/windows.h"
+#include "platform/database_file.h"
 #include "storage/database.h"
 
 namespace harnex {
@@ -89,8 +90,21 @@ failure_text failure_message(const record_change& change) {
     return {on_changed_record ? new_record_disk_full : move_disk_full, true};
 }
 
-// Shows the failure or the warning, if any, and waits for a key. True
-// when the change was made.
+// The bottom line's notice that the changed file is now in the changer's
+// group, shown until a key is pressed.
+void show_other_group(unsigned group) {
+    const int window = win_open(screen_rows - 1, 0, screen_rows - 1, screen_columns - 1, border_none);
+    if (window < 0) return;
+    const std::string notice =
+        db_file_name() + " now belongs to group " + group_name(group) + ": its group could not be kept.";
+    win_puts(window, notice.c_str());
+    con_read_key();
+    win_close(window);
+}
+
+// Shows the failure or the warning, if any, and waits for a key; then, when
+// the file lost its group, says so on the bottom line. True when the change
+// was made.
 bool report(const record_change& change) {
     const failure_text text = failure_message(change);
     if (!text.message.empty()) {
@@ -98,6 +112,7 @@ bool report(const record_change& change) {
         if (text.then_hit_any_key) win_puts(main_window, hit_any_key);
         con_read_key();
     }
+    if (change.outcome.made() && change.outcome.other_group) show_other_group(*change.outcome.other_group);
     return change.outcome.made();
 }
 

@@ -10,8 +10,9 @@
 #include "storage/database.h"
 #include "console/console.h"
 #include "console/windows.h"
-#include "shell/blurbs.h"
+#include "screens/blurbs.h"
 #include "shell/help_topics.h"
+#include "console/widgets.h"
 #include "shell/menu.h"
 
 namespace harnex {

@@ -139,8 +139,9 @@ struct locked_database {
 
 // What a replacement of the database's file came to; once made, the new
 // file is opened.
-change_outcome replacement_outcome(const file_result<>& replaced) {
+change_outcome replacement_outcome(const file_result<>& replaced, const std::optional<unsigned>& other_group) {
     change_outcome outcome;
+    outcome.other_group = other_group;
     if (!replaced) {
         if (!replaced.error().after_replacement()) return failure(replaced.error());
         outcome.warning = replaced.error();
@@ -154,8 +155,10 @@ change_outcome replacement_outcome(const file_result<>& replaced) {
 
 // Puts the pieces in the database's place and opens the new file.
 change_outcome store(const locked_database& locked, std::span<const file_piece> pieces) {
-    return replacement_outcome(locked.replacement.replace(db.db_file, locked.old_file,
-                                                          db_backup_name(locked.replacement.name()), pieces));
+    std::optional<unsigned> other_group;
+    const file_result<> replaced = locked.replacement.replace(
+        db.db_file, locked.old_file, db_backup_name(locked.replacement.name()), pieces, other_group);
+    return replacement_outcome(replaced, other_group);
 }
 
 using change_body = std::function<change_outcome(const locked_database&)>;
@@ -589,6 +592,7 @@ struct db_import::state {
     locked_database locked;
     std::unique_ptr<new_file> file;
     std::unique_ptr<early_records> sink;  // writes to file
+    std::optional<unsigned> other_group;  // of the new file, when it could not keep the old one's
     bool placed = false;  // the file is the database now
 
     // Waits for the sink's writes: whether the file holds all the records.
@@ -644,7 +648,7 @@ void db_import::state::lock_empty() {
     locked.count = static_cast<std::size_t>(locked.old_file.size) / record_size;
     // Another program may have filled it before the lock was taken.
     if (locked.count != 0) return;
-    file_result<std::unique_ptr<new_file>> made = locked.replacement.make_new(locked.old_file);
+    file_result<std::unique_ptr<new_file>> made = locked.replacement.make_new(locked.old_file, other_group);
     if (!made) {
         refusal = failure(made.error());
         unlock();
@@ -662,8 +666,10 @@ change_outcome db_import::state::store_locked(std::span<const device_record> sor
         }
         if (const file_result<> flushed = file->flush(); !flushed)
             return failure({file_step::write, flushed.error().error});
-        const change_outcome outcome = replacement_outcome(locked.replacement.put_in_place(
-            *file, db.db_file, locked.old_file, db_backup_name(locked.replacement.name())));
+        const change_outcome outcome = replacement_outcome(
+            locked.replacement.put_in_place(*file, db.db_file, locked.old_file,
+                                            db_backup_name(locked.replacement.name())),
+            other_group);
         placed = outcome.made();
         return outcome;
     } catch (const std::bad_alloc&) {

@@ -113,6 +113,10 @@ struct change_outcome {
     // before the change did not become the backup; sync_folder: the
     // folder's new entries may not be on the disk yet).
     std::optional<file_error> warning;
+    // The group the changed file now belongs to when it could not keep its
+    // own: the user who changed it is no member of that group. Its owner is
+    // then that user too, which is not reported.
+    std::optional<unsigned> other_group = std::nullopt;
 
     // The database holds the change (done, or reopen_failed).
     bool made() const;
@@ -131,10 +135,11 @@ struct change_outcome {
 // what killed changes left beside it, reads the whole records (a stray
 // piece at the end is dropped), lets the edit change them, and stores them
 // in the safe order above, the new file with the old one's owner, group and
-// permissions where the system allows. The cache is emptied either way. A
-// file size limit cannot end the program meanwhile, and the signals that
-// end it from the keyboard or by request are held back until the change is
-// over.
+// permissions where the system allows (else with its group alone, else in
+// the changer's group, which the outcome tells). The cache is emptied
+// either way. A file size limit cannot end the program meanwhile, and the
+// signals that end it from the keyboard or by request are held back until
+// the change is over.
 change_outcome db_change(const record_edit& edit, const lock_waiter& waiter = {});
 
 // Where a new record goes in the list: after the last record, counted from

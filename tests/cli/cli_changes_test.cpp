@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "storage/database_faults.h"
 #include "support/cli_run.h"
 #include "support/record_fixture.h"
 #include "support/test_support.h"
@@ -411,6 +414,40 @@ TEST_F(cli_changes_test, delete_takes_a_text_found_in_one_device) {
         if (c.left == 3) {
             EXPECT_EQ(read_file("database.dat"), before);
         }
+    }
+}
+
+// A database of owner 54001 and group 54200, changed by user 54002: a
+// member of the group keeps the file in it silently; one who is not makes
+// the change and is told the group the file has now.
+TEST_F(cli_changes_test, a_shared_database_keeps_its_group_or_says_which_it_has_now) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as the two users of a shared database";
+    const struct {
+        int member_of;
+        gid_t group_after;
+        const char* err;
+    } cases[] = {
+        {54200, 54200, ""},
+        {-1, 0, "harnex-cli: database.dat now belongs to group root: its group could not be kept.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member_of);
+        testing::write_database({testing::make_record("A"), testing::make_record("B")});
+        ASSERT_EQ(::chown("database.dat", 54001, 54200), 0);
+        ASSERT_EQ(::chmod("database.dat", 0666), 0);
+        ASSERT_EQ(::chmod(".", 0777), 0);
+        const testing::child_result child = testing::run_in_child([&] {
+            if (!testing::become_user(54002, 0, c.member_of)) return std::string("not changed");
+            const run_result deleted = run({"delete", "1"});
+            return std::to_string(deleted.status) + "|" + deleted.err;
+        });
+        EXPECT_EQ(child.output, std::to_string(cli_done) + "|" + c.err);
+        struct stat changed {};
+        ASSERT_EQ(::stat("database.dat", &changed), 0);
+        EXPECT_EQ(changed.st_uid, 54002u);
+        EXPECT_EQ(changed.st_gid, c.group_after);
+        EXPECT_EQ(testing::read_database().size(), 1u);
+        ASSERT_EQ(::chmod(".", 0700), 0);
     }
 }
 

@@ -144,7 +144,8 @@ TEST_F(cli_files_test, special_files_as_the_import_text_give_one_line_and_status
 }
 
 // The real program in a child, its output into a file (or a pipe whose
-// reader is gone), under a file size limit when one is given; its
+// reader is gone), under a file size limit when one is given, with the
+// default action of its signal, as a shell's ulimit -f leaves it; its
 // standard error through a pipe, which the limit does not cut.
 struct program_result {
     int status = -1;  // the exit status, or -1 when a signal ended it
@@ -163,7 +164,7 @@ program_result run_program(const std::vector<std::string>& arguments, const char
         if (size_limit >= 0) {
             const rlimit limit{static_cast<rlim_t>(size_limit), static_cast<rlim_t>(size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, SIG_DFL);
         }
         signal(SIGPIPE, SIG_DFL);
         int out = -1;
@@ -212,6 +213,7 @@ TEST_F(cli_files_test, output_that_cannot_be_written_gives_status_2) {
         {{"export"}, 1000},  // fails in the middle
         {{"list"}, 100},
         {{"cable", "--nets", "1", "2"}, 10},
+        {{"cable", "1", "2"}, 100},  // the page
         {{"list"}, 0},
     };
     for (const case_t& c : cases) {
@@ -320,7 +322,7 @@ TEST_F(cli_files_test, help_and_version_answer_on_standard_output) {
         {{"-h"}, all_usage, "\ncable:\n  Prints the cable between two devices"},
         {{"cable", "--help"},
          "usage: harnex-cli [--home DIR] cable [--database FILE] [--nets | --wireviz] [--de9 "
-         "left|right|both] FIRST SECOND",
+         "left|right|both] [--left KIND] [--right KIND] FIRST SECOND",
          "\n\nPrints the cable between two devices"},
         {{"import", "-h", "in.txt"},
          "usage: harnex-cli [--home DIR] import [--database FILE] [--replace] [--uncoded] "

@@ -169,12 +169,70 @@ TEST_F(cli_test, cable_prints_the_page_of_the_design_screen) {
               "Nothing in either device can drive pin 5 (CTS) of the right device.\n");
 }
 
-// A PC's 9-pin port, a modem without frame ground and a printer busy on
-// pin 11, which no DE-9 connector has.
+// Under the marker of a made cable, each fault of the standard diagram
+// that --nets gives, in full, then the other notes.
+TEST_F(cli_test, a_made_cable_says_on_the_page_why_the_standard_diagram_does_not_suit) {
+    const result made = run({"cable", "odd", "3"});
+    EXPECT_EQ(made.status, 0);
+    const std::string indent(21, ' ');
+    std::string notes;
+    for (const char* line : {
+             "Made for these two devices: diagram G07 does not suit them.",
+             "The signal grounds, pin 5 (SG) of the left device and pin 7",
+             "(SG) of the right device, are not joined.",
+             "Ground pin 7 (SG) of the right device is joined to pin 7",
+             "(DTR) of the left device.",
+             "Ground pin 5 (SG) of the left device is joined to pin 4",
+             "(RTS) of the right device.",
+             "Nothing drives pin 5 (CTS) of the right device.",
+             "No input of the left device can take the busy line 4 (RTS),",
+             "and the right device does not send XON/XOFF: it cannot be",
+             "paced.",
+             "The signal ground of the left device is pin 5.",
+         })
+        notes += indent + line + "\n";
+    ASSERT_GE(made.out.size(), notes.size());
+    EXPECT_EQ(made.out.substr(made.out.size() - notes.size()), notes);
+    EXPECT_EQ(made.out.substr(made.out.size() - notes.size() - 2, 2), "\n\n");
+    // The same faults, one to a line, in --nets.
+    const std::string nets = run({"cable", "--nets", "odd", "3"}).out;
+    EXPECT_EQ(nets.substr(nets.find("\nfault ") + 1),
+              "fault The signal grounds, pin 5 (SG) of the left device and pin 7 (SG) of the "
+              "right device, are not joined.\n"
+              "fault Ground pin 7 (SG) of the right device is joined to pin 7 (DTR) of the left "
+              "device.\n"
+              "fault Ground pin 5 (SG) of the left device is joined to pin 4 (RTS) of the right "
+              "device.\n"
+              "fault Nothing drives pin 5 (CTS) of the right device.\n");
+}
+
+// The page carries what each device's record says, under its port line.
+TEST_F(cli_test, the_page_gives_each_devices_notes) {
+    device_record pc = with_company(pc_db25(), "Alpha Computers");
+    set_field(pc.note2, "COM2 on the back panel.");
+    device_record modem = with_company(external_modem(), "Beta Modems");
+    set_field(modem.note1, "Hangs up when DTR (pin 20) goes off.");
+    set_field(modem.note2, "DCD (pin 8) can be set to stay on.");
+    write_database({pc, modem});
+    const result page = run({"cable", "2", "1"});
+    EXPECT_EQ(page.status, 0);
+    EXPECT_EQ(page.out.substr(0, page.out.find("\n\n") + 2),
+              "Left:  Beta Modems\n"
+              "       External modem\n"
+              "       Port: Port   Code: C14\n"
+              "       Hangs up when DTR (pin 20) goes off.\n"
+              "       DCD (pin 8) can be set to stay on.\n"
+              "Right: Alpha Computers\n"
+              "       PC DB25\n"
+              "       Port: Port   Code: C01\n"
+              "       COM2 on the back panel.\n\n");
+}
+
+// A PC's 9-pin port, a modem whose frame ground on pin 1 a DE-9 carries on
+// its shell, and two devices that use pins no DE-9 connector has: a printer
+// busy on pin 11 and a synchronous modem with its clocks on 15, 17 and 24.
 void write_de9_database() {
-    device_record modem = external_modem();
-    set_pin(modem, 1, "", ' ');
-    write_database({pc_9pin(), modem, printer_busy_on_11()});
+    write_database({pc_9pin(), external_modem(), printer_busy_on_11(), synchronous_modem()});
 }
 
 // The lines of a page, and the drawing's lines among them: from the line
@@ -241,28 +299,155 @@ TEST_F(cli_test, de9_numbers_the_sides_named) {
         EXPECT_EQ(drawing_of(page), expected);
     }
 
+    // A side whose device uses a pin a DE-9 lacks is refused in one line,
+    // whether or not the cable wires that pin; the other side may be DE-9.
     const struct {
         std::vector<std::string> arguments;
         std::string error;
+        bool alone;  // the line without the usage line
     } refused[] = {
         {{"cable", "--de9", "right", "1", "3"},
-         "harnex-cli: --de9: pin 11 (PB) of the right device has no DE-9 pin"},
+         "harnex-cli: device 3 uses pin 11, which a DE-9 lacks", true},
+        // The printer chosen first is the right device.
         {{"cable", "--de9", "both", "3", "1"},
-         "harnex-cli: --de9: pin 11 (PB) of the right device has no DE-9 pin"},
+         "harnex-cli: device 3 uses pin 11, which a DE-9 lacks", true},
+        {{"cable", "--de9", "right", "1", "4"},
+         "harnex-cli: device 4 uses pin 15, which a DE-9 lacks", true},
+        {{"cable", "--de9", "left", "4", "1"},
+         "harnex-cli: device 4 uses pin 15, which a DE-9 lacks", true},
         {{"cable", "--de9", "up", "1", "2"},
-         "harnex-cli: --de9 takes left, right or both, not \"up\""},
-        {{"cable", "1", "2", "--de9"}, "harnex-cli: --de9 needs left, right or both"},
+         "harnex-cli: --de9 takes left, right or both, not \"up\"", false},
+        {{"cable", "1", "2", "--de9"}, "harnex-cli: --de9 needs left, right or both", false},
         {{"cable", "--nets", "--de9", "left", "1", "2"},
-         "harnex-cli: --de9 and --nets exclude each other (--nets gives DB25 pins)"},
+         "harnex-cli: --de9 and --nets exclude each other (--nets gives DB25 pins)", false},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.error);
         const result failed = run(c.arguments);
         EXPECT_EQ(failed.status, 2);
         EXPECT_EQ(failed.out, "");
-        EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.error);
+        if (c.alone)
+            EXPECT_EQ(failed.err, c.error + "\n");
+        else
+            EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.error);
     }
     EXPECT_EQ(run({"cable", "--de9", "left", "1", "3"}).status, 0);
+    EXPECT_EQ(run({"cable", "--de9", "left", "1", "4"}).status, 0);
+}
+
+// The list of pins that a connections line of a harness gives a device.
+std::vector<int> connection_pins(const std::string& harness, const std::string& device) {
+    const std::string start = "    - \"" + device + "\": [";
+    const std::size_t at = harness.find(start);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + start.size();
+    std::istringstream list(harness.substr(from, harness.find(']', from) - from));
+    std::vector<int> pins;
+    for (std::string pin; std::getline(list, pin, ',');) pins.push_back(std::stoi(pin));
+    return pins;
+}
+
+// A PC without RI, which EIA-561 can carry, and a modem without DCD and RI,
+// which the rolled scheme can, its mirrored side.
+void write_rj45_database() {
+    device_record pc = pc_db25(), modem = external_modem();
+    set_pin(pc, 22, "", ' ');
+    set_pin(modem, 8, "", ' ');
+    set_pin(modem, 22, "", ' ');
+    write_database({pc, modem, pc_9pin(), printer_busy_on_11()});
+}
+
+TEST_F(cli_test, left_and_right_give_each_end_its_connector) {
+    write_rj45_database();
+    const result shown = run({"cable", "--left", "rj45", "--right", "roll", "1", "2"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "");
+    std::vector<std::string> expected = {
+        "Left:  Bench", "       PC DB25", "       Port: Port   Code: C01", "Right: Bench",
+        "       External modem", "       Port: Port   Code: C14", "",
+        std::string(14, ' ') + "PC DB25" + std::string(24, ' ') + "External modem",
+        std::string(10, ' ') + "RJ45 pins" + std::string(26, ' ') + "Roll pins", ""};
+    // TD, RD, the ground on rolled 4, RTS, CTS with the PC's DCD, DSR, DTR.
+    for (const char* line : {" 6 ~~~~~~~~~~~~~~~~~~~~~~~~~ 6", " 5 ~~~~~~~~~~~~~~~~~~~~~~~~~ 3",
+                             " 4 ~~~~~~~~~~~~~~~~~~~~~~~~~ 4", " 8 ~~~~~~~~~~~~~~~~~~~~~~~~~ 8",
+                             " 7 ~T~~~~~~~~~~~~~~~~~~~~~~~ 1", " 2 ~'",
+                             " 1 ~~~~~~~~~~~~~~~~~~~~~~~~~ 2", " 3 ~~~~~~~~~~~~~~~~~~~~~~~~~ 7"})
+        expected.push_back(std::string(21, ' ') + line);
+    expected.emplace_back();
+    for (const char* note : {"Made for these two devices: diagram G12 does not suit them.",
+                             "Nothing drives pin 2 (DCD) of the left device.",
+                             "Left end: RJ45 wired to EIA-561.",
+                             "Right end: RJ45 in the rolled console scheme; its pins 4",
+                             "and 5 are both signal ground."})
+        expected.push_back(std::string(21, ' ') + note);
+    std::vector<std::string> page;
+    for (const std::string& line : lines_of(shown.out)) {
+        std::string plain = line;
+        for (const auto& [glyph, ascii] : {std::pair{"─", "~"}, std::pair{"┬", "T"},
+                                           std::pair{"┘", "'"}})
+            for (std::size_t at; (at = plain.find(glyph)) != std::string::npos;)
+                plain.replace(at, std::string_view(glyph).size(), ascii);
+        page.push_back(plain);
+    }
+    EXPECT_EQ(page, expected);
+
+    // The harness: an RJ45 each, in its own numbers and labels; a wire to
+    // each of the rolled ground's pins 4 and 5.
+    const result harness = run({"cable", "--wireviz", "--left", "rj45", "--right", "roll", "1", "2"});
+    EXPECT_EQ(harness.status, 0);
+    EXPECT_NE(harness.out.find("  \"PC DB25\":\n    type: RJ45\n    subtype: \"Port\"\n"
+                               "    pins: [1, 2, 3, 4, 5, 6, 7, 8]\n"
+                               "    pinlabels: [\"DSR\", \"DCD\", \"DTR\", \"SG\", \"RD\", "
+                               "\"TD\", \"CTS\", \"RTS\"]\n"
+                               "    loops:\n      - [7, 2]\n"),
+              std::string::npos)
+        << harness.out;
+    EXPECT_NE(harness.out.find("  \"External modem\":\n    type: RJ45\n    subtype: \"Port\"\n"
+                               "    pins: [1, 2, 3, 4, 5, 6, 7, 8]\n"
+                               "    pinlabels: [\"CTS\", \"DSR\", \"RD\", \"SG\", \"SG\", "
+                               "\"TD\", \"DTR\", \"RTS\"]\n"),
+              std::string::npos)
+        << harness.out;
+    EXPECT_EQ(connection_pins(harness.out, "PC DB25"), (std::vector<int>{6, 5, 4, 4, 8, 7, 1, 3}));
+    EXPECT_EQ(connection_pins(harness.out, "External modem"),
+              (std::vector<int>{6, 3, 4, 5, 8, 1, 2, 7}));
+    EXPECT_NE(harness.out.find("Left end: RJ45 wired to EIA-561."), std::string::npos);
+
+    // A kind an end's device cannot have is refused, naming the pin; the
+    // options take no --de9 or --nets beside them.
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+        bool alone;  // the line without the usage line
+    } refused[] = {
+        {{"cable", "--left", "roll", "1", "2"},
+         "harnex-cli: device 1 uses pin 8, which an RJ45 in the rolled console scheme lacks",
+         true},
+        {{"cable", "--right", "rj45", "1", "3"},
+         "harnex-cli: device 3 uses pin 22, which an RJ45 wired to EIA-561 lacks", true},
+        {{"cable", "--left", "de9", "--right", "rj45", "3", "4"},
+         "harnex-cli: device 4 uses pin 11, which an RJ45 wired to EIA-561 lacks", true},
+        {{"cable", "--right", "rj45", "3", "4"},
+         "harnex-cli: device 4 uses pin 11, which an RJ45 wired to EIA-561 lacks", true},
+        {{"cable", "--left", "rolled", "1", "2"},
+         "harnex-cli: --left takes db25, de9, rj45 or roll, not \"rolled\"", false},
+        {{"cable", "1", "2", "--right"}, "harnex-cli: --right needs db25, de9, rj45 or roll",
+         false},
+        {{"cable", "--de9", "left", "--right", "rj45", "1", "2"},
+         "harnex-cli: --de9 and --right exclude each other", false},
+        {{"cable", "--nets", "--left", "db25", "1", "2"},
+         "harnex-cli: --left and --nets exclude each other (--nets gives DB25 pins)", false},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.error);
+        const result failed = run(c.arguments);
+        EXPECT_EQ(failed.status, 2);
+        EXPECT_EQ(failed.out, "");
+        if (c.alone)
+            EXPECT_EQ(failed.err, c.error + "\n");
+        else
+            EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.error);
+    }
 }
 
 TEST_F(cli_test, nets_prints_the_plan_for_scripts) {
@@ -344,6 +529,8 @@ TEST_F(cli_test, wireviz_prints_a_harness_with_loops_for_jumpers) {
               "    wirecount: 3\n"
               "    type: RS-232 cable\n"
               "    notes: \"Made for these two devices: diagram G05 does not suit them. "
+              "Nothing drives pin 5 (CTS) of the left device. Nothing drives pin 6 (DSR) of "
+              "the left device. Nothing drives pin 8 (DCD) of the left device. "
               "Left-side loop: 4 (RTS) turns on 5 (CTS). Left-side loop: 20 (DTR) turns on 6 "
               "(DSR) and 8 (DCD). The right device has no busy line: pace it by XON/XOFF.\"\n"
               "connections:\n"
@@ -368,18 +555,6 @@ TEST_F(cli_test, wireviz_prints_a_harness_with_loops_for_jumpers) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("drive pin 20 (DTR) of the left device."), std::string::npos);
-}
-
-// The list of pins that a connections line of a harness gives a device.
-std::vector<int> connection_pins(const std::string& harness, const std::string& device) {
-    const std::string start = "    - \"" + device + "\": [";
-    const std::size_t at = harness.find(start);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + start.size();
-    std::istringstream list(harness.substr(from, harness.find(']', from) - from));
-    std::vector<int> pins;
-    for (std::string pin; std::getline(list, pin, ',');) pins.push_back(std::stoi(pin));
-    return pins;
 }
 
 TEST_F(cli_test, wireviz_with_de9_gives_that_side_a_de9_connector) {
@@ -407,6 +582,42 @@ TEST_F(cli_test, wireviz_with_de9_gives_that_side_a_de9_connector) {
     EXPECT_EQ(connection_pins(harness.out, "PC 9-pin"), expected);
     EXPECT_EQ(connection_pins(harness.out, "External modem"),
               connection_pins(db25, "External modem"));
+}
+
+// The notes of the page say what the records leave to the technician: clocks
+// that one side cannot take, inputs left open, pacing over a modem's RTS.
+TEST_F(cli_test, cable_notes_say_what_the_pair_leaves_open) {
+    write_database({with_company(pc_db25(), "Alpha"), with_company(synchronous_modem(), "Beta"),
+                    with_company(modem_with_loop_tests(), "Charlie"),
+                    with_company(external_modem(), "Delta"),
+                    with_company(full_terminal(), "Echo")});
+    const struct {
+        const char* first;
+        const char* second;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"alpha", "beta",
+         {"The right device gives clocks on 15 (TC) and 17 (RC), which",
+          "the left device cannot take: the pair works only if both",
+          "devices can run asynchronously."}},
+        {"alpha", "charlie",
+         {"18 (LL) of the right device is left open: its signal is not",
+          "one the program knows.", "21 (RL) of the right device is left open: its signal is not",
+          "one the program knows."}},
+        {"delta", "echo",
+         {"The busy line 20 (DTR) of the right device reaches 4 (RTS)",
+          "of the left device: that paces only a device that stops",
+          "sending while RTS is off (on a modem that switches its",
+          "carrier with RTS it drops the carrier); otherwise pace it", "by XON/XOFF."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.second);
+        const result page = run({"cable", c.first, c.second});
+        EXPECT_EQ(page.status, 0);
+        std::string lines;
+        for (const std::string& note : c.notes) lines += std::string(21, ' ') + note + '\n';
+        EXPECT_NE(page.out.find(lines), std::string::npos) << page.out;
+    }
 }
 
 TEST_F(cli_test, bad_arguments_and_databases_end_with_status_2) {

@@ -49,21 +49,13 @@ int check_every_pair(const std::vector<device_record>& devices) {
     return cabled;
 }
 
-// A DTE for a synchronous line: it takes its clocks from the modem and may
-// give the modem its own transmit clock.
-device_record synchronous_terminal() {
-    device_record port = pc_db25();
-    set_pin(port, 15, "TC", 'T');
-    set_pin(port, 17, "RC", 'T');
-    set_pin(port, 24, "ETC", 'F');
-    return port;
-}
-
 std::vector<device_record> textbook_ports() {
     return {pc_db25(),           pc_9pin(),           external_modem(),     dce_host_port(),
             printer_busy_on_4(), printer_busy_on_11(), printer_busy_on_19(), printer_busy_on_20(),
             xon_printer(),       full_terminal(),      plain_terminal(),     synchronous_modem(),
-            three_wire_console(), synchronous_terminal()};
+            three_wire_console(), synchronous_terminal(), modem_with_loop_tests(),
+            old_names_port(),    printer_steady_rts(), printer_busy_on_11_needs_dsr(),
+            rts_cts_port()};
 }
 
 TEST(cable_maker_test, every_pair_of_starter_devices_gets_a_right_cable) {
@@ -77,12 +69,18 @@ TEST(cable_maker_test, every_pair_of_starter_devices_gets_a_right_cable) {
 TEST(cable_maker_test, every_pair_of_textbook_ports_gets_a_right_cable) {
     const std::vector<device_record> ports = textbook_ports();
     check_every_pair(ports);
-    // Only two printers or terminals are refused.
+    // Only two printers or terminals are refused, and a printer that only
+    // its own busy line could turn on, with a port that drives nothing.
+    const std::set<std::string> waits_on_itself = {"Printer busy on 4", "Printer busy on 20"};
+    const std::set<std::string> drives_nothing = {"Three-wire", "Old names"};
     for (const device_record& left : ports)
         for (const device_record& right : ports) {
             const bool both_peripherals = left.pin_config[0] == 'P' && right.pin_config[0] == 'P';
+            const bool busy_alone =
+                (waits_on_itself.count(name_of(left)) && drives_nothing.count(name_of(right))) ||
+                (waits_on_itself.count(name_of(right)) && drives_nothing.count(name_of(left)));
             EXPECT_EQ(cabling_obstacles(read_device_pins(left), read_device_pins(right)).empty(),
-                      !both_peripherals)
+                      !both_peripherals && !busy_alone)
                 << name_of(left) << " | " << name_of(right);
         }
 }
@@ -99,6 +97,8 @@ TEST(cable_maker_test, textbook_cables) {
     device_record secondary_printer = printer_busy_on_19();
     device_record secondary_modem = external_modem();
     set_pin(secondary_modem, 19, "SRTS", 'T');
+    device_record remote_loopback_pc = pc_db25();
+    set_pin(remote_loopback_pc, 21, "RL", 'F');
     struct case_t {
         const char* what;
         device_record left, right;
@@ -133,9 +133,27 @@ TEST(cable_maker_test, textbook_cables) {
          "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20"},
         {"a modem and a printer busy on DTR: busy to RTS, DTR from the modem's DSR",
          external_modem(), printer_busy_on_20(), "L2-R2 L3-R3 L7-R7 L4-R20 L6-L20-R6"},
-        {"a terminal busy on DTR behind a modem: busy to RTS, the terminal's RTS to DTR",
-         external_modem(), full_terminal(),
-         "L2-R2 L3-R3 L7-R7 L4-R20 L5-R5 L6-R6 L8-R8 L20-R4"},
+        {"a terminal busy on DTR behind a modem: busy to RTS, the terminal's RTS to DTR, its "
+         "CTS from the modem's DSR, not from the CTS that answers the busy line",
+         external_modem(), full_terminal(), "L2-R2 L3-R3 L7-R7 L4-R20 L6-R5-R6 L8-R8 L20-R4"},
+        {"the printer's DSR from the other side's steady RTS, not from its busy line",
+         rts_cts_port(), printer_busy_on_11_needs_dsr(), "L2-R3 L3-R2 L7-R7 L4-R6 L5-R11"},
+        {"the printer's DSR from its own steady RTS where the other side has nothing",
+         three_wire_console(), printer_steady_rts(), "L2-R3 L3-R2 L7-R7 R4-R6"},
+        {"the other side's RTS before a loop of the PC's own", rts_cts_port(), pc_db25(),
+         "L2-R3 L3-R2 L7-R7 L4-R5-R6-R8 L5-R4"},
+        {"two synchronous terminals: each one's ETC to the other's RC", synchronous_terminal(),
+         synchronous_terminal(),
+         "L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L17-R24 L20-R6-R8 L24-R17"},
+        {"two synchronous modems: each one's RC to the other's ETC", synchronous_modem(),
+         synchronous_modem(), "L2-R3 L3-R2 L7-R7 L4-R5 L6-R4-R20 L17-R24 L20-R6 L24-R17"},
+        {"loop-test inputs left open", pc_db25(), modem_with_loop_tests(),
+         "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20 L22-R22"},
+        {"old names left open: the PC loops its own handshake", pc_db25(), old_names_port(),
+         "L2-R3 L3-R2 L7-R7 L4-L5 L6-L8-L20"},
+        {"an unknown input from the other side's output of its name", remote_loopback_pc,
+         modem_with_loop_tests(),
+         "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20 L21-R21 L22-R22"},
         {"a synchronous modem: its clock input stays open", pc_db25(), synchronous_modem(),
          "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20"},
         {"clocks from the clocks of the other side", synchronous_terminal(), synchronous_modem(),
@@ -144,8 +162,7 @@ TEST(cable_maker_test, textbook_cables) {
          external_modem(), "L2-R3 L3-R2 L7-R7 L4-R5 L6-R4-R20 L20-R6"},
         {"RI holds no input on: the PC loops its own handshake", pc_db25(), ring_only_modem,
          "L2-R2 L3-R3 L7-R7 L4-L5 L6-L8-L20-R20 L22-R22"},
-        {"a busy line with no computer input to reach", three_wire_console(),
-         printer_busy_on_20(), "L2-R3 L3-R2 L7-R7 R6-R20"},
+
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);

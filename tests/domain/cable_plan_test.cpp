@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/cable_page.h"
 #include "domain/hookup_drawing.h"
 #include "domain/pair_check.h"
 #include "domain/port_fixture.h"
@@ -24,12 +25,14 @@ std::string name_of(const device_record& record) {
     return name.erase(name.find_last_not_of(' ') + 1);
 }
 
-// The drawing with all its notes, in the numbers shown, within its room.
-void expect_fits(const cable_plan& plan, const pin_numbering& numbering) {
-    const lines drawn =
-        draw_diagram(plan.cable.nets, numbering, cable_note_lines(plan, numbering));
-    EXPECT_LE(drawn.size(), diagram_height) << cable_text(plan.cable.nets);
-    for (const std::string& line : drawn) EXPECT_LE(line.size(), diagram_width) << line;
+// The drawing with its notes as the screen shows them, in the numbers
+// shown, within its room below the header, the pins line and a blank line.
+void expect_fits(const cable_plan& plan, const device_record& first, const device_record& second,
+                 const pin_numbering& numbering) {
+    const lines shown = design_lines(plan, first, second, numbering, design_for::screen);
+    EXPECT_LE(shown.size(), 3 + diagram_height) << cable_text(plan.cable.nets);
+    for (std::size_t i = 3; i < shown.size(); ++i)
+        EXPECT_LE(shown[i].size(), drawing_indent + diagram_width) << shown[i];
 }
 
 // Codes named in the notes are the pair's own.
@@ -58,11 +61,12 @@ TEST(cable_plan_test, every_pair_of_starter_devices_gets_a_right_cable_or_reason
             EXPECT_EQ(plan.cable.notes, cable_note_lines(plan, pin_numbering{}));
             EXPECT_EQ(plan.made, plan.standard != standard_fit::right);
             expect_only_the_pairs_codes(plan);
-            expect_fits(plan, pin_numbering{});
-            const bool left = side_fits_de9(plan.cable.nets, 'L');
-            const bool right = side_fits_de9(plan.cable.nets, 'R');
-            expect_fits(plan, {left ? connector::de9 : connector::db25,
-                               right ? connector::de9 : connector::db25});
+            expect_fits(plan, first, second, pin_numbering{});
+            const bool left = pin_lacking(plan.left, connector::de9) == 0;
+            const bool right = pin_lacking(plan.right, connector::de9) == 0;
+            expect_fits(plan, first, second,
+                        {left ? connector::de9 : connector::db25,
+                         right ? connector::de9 : connector::db25});
         }
 }
 
@@ -116,7 +120,9 @@ TEST(cable_plan_test, the_standard_diagram_is_judged_and_shown_as_trimmed) {
     EXPECT_EQ(wrong.standard_faults, lines{"Nothing drives pin 8 (DCD) of the left device."});
     EXPECT_TRUE(wrong.made);
 
-    // The textbook pairs: a PC with a modem and two PCs get their diagrams.
+    // The textbook pairs get their diagrams: a PC with a modem straight
+    // through, two PCs each DTR to the other's CTS, DSR and DCD (the wiring
+    // that also serves the computers without RTS that share G08).
     struct textbook_t {
         device_record first, second;
         const char* note;
@@ -125,7 +131,7 @@ TEST(cable_plan_test, the_standard_diagram_is_judged_and_shown_as_trimmed) {
         {pc_db25(), external_modem(), "Standard diagram G12 (C01 with C14).",
          "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20 L22-R22"},
         {pc_db25(), pc_9pin(), "Standard diagram G08 (C01 with C01).",
-         "L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8"},
+         "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R5-R6-R8"},
     };
     for (const textbook_t& t : textbook) {
         SCOPED_TRACE(t.note);
@@ -150,7 +156,8 @@ TEST(cable_plan_test, a_made_cable_keeps_its_marker) {
 }
 
 // A plan for a cable given by hand, as the maker would have made it.
-cable_plan made_plan(const device_record& left, const device_record& right, const char* nets) {
+cable_plan made_plan(const device_record& left, const device_record& right,
+                     const std::string& nets) {
     cable_plan plan;
     plan.lookup.outcome = lookup_outcome::unknown_family;
     plan.made = true;
@@ -169,6 +176,11 @@ TEST(cable_plan_test, notes_for_the_pair_in_the_numbers_shown) {
         port_record("Printer without XON", "P06", {{2, "TD", 'F'}, {3, "RD", 'T'}, {7, "SG", 'N'}},
                     "", "NO");
     const std::string marker = "Made for these two devices: no standard diagram suits.";
+    // A computer port wired as DCE that reads CTS: it can be paced there.
+    const device_record cts_input_dce =
+        port_record("DCE reading CTS", "C13",
+                    {{2, "TD", 'T'}, {3, "RD", 'F'}, {5, "CTS", 'T'}, {7, "SG", 'N'}});
+    constexpr const char* null_modem = "L2-R3 L3-R2 L7-R7 L4-R5 L5-R4 L6-L8-R20 L20-R6-R8";
     constexpr pin_numbering db25{};
     constexpr pin_numbering de9_left{connector::de9, connector::db25};
     constexpr pin_numbering de9_right{connector::db25, connector::de9};
@@ -201,27 +213,135 @@ TEST(cable_plan_test, notes_for_the_pair_in_the_numbers_shown) {
                                                     "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R6"),
          de9_right, {marker, "The busy line 4 (DTR) of the right device paces the other."}},
         {"a busy line the computer cannot read", made_plan(three_wire_console(),
-                                                           printer_busy_on_20(),
-                                                           "L2-R3 L3-R2 L7-R7 R6-R20"),
+                                                           printer_steady_rts(),
+                                                           "L2-R3 L3-R2 L7-R7 R4-R6"),
          db25,
-         {marker, "Right-side loop: 20 (DTR) turns on 6 (DSR).",
+         {marker, "Right-side loop: 4 (RTS) turns on 6 (DSR).",
           "No input of the left device can take the busy line 20",
           "(DTR), and the right device does not send XON/XOFF: it", "cannot be paced."}},
-        {"the DSR caveat at a modem", made_plan(external_modem(), printer_busy_on_20(),
-                                                "L2-R2 L3-R3 L7-R7 L4-R20 L6-L20-R6"),
+        {"a busy line on a plain modem's RTS, the DSR caveat at the modem",
+         made_plan(external_modem(), printer_busy_on_20(), "L2-R2 L3-R3 L7-R7 L4-R20 L6-L20-R6"),
          db25,
          {marker, "Left-side loop: 6 (DSR) turns on 20 (DTR), if the device",
           "holds 6 (DSR) on by itself (see its switches).",
+          "The busy line 20 (DTR) of the right device reaches 4 (RTS)",
+          "of the left device: that paces only a device that stops",
+          "sending while RTS is off (on a modem that switches its",
+          "carrier with RTS it drops the carrier); otherwise it cannot", "be paced."}},
+        {"a busy line on a modem's RTS, XON/XOFF at hand, in DE-9 numbers",
+         made_plan(external_modem(), full_terminal(),
+                   "L2-R2 L3-R3 L7-R7 L4-R20 L6-R5-R6 L8-R8 L20-R4"),
+         pin_numbering{connector::de9, connector::de9},
+         {marker, "The busy line 4 (DTR) of the right device reaches 7 (RTS)",
+          "of the left device: that paces only a device that stops",
+          "sending while RTS is off (on a modem that switches its",
+          "carrier with RTS it drops the carrier); otherwise pace it", "by XON/XOFF."}},
+        {"a busy line on a DCE's CTS input paces",
+         made_plan(cts_input_dce, printer_steady_rts(), "L2-R2 L3-R3 L7-R7 L5-R20 R4-R6"), db25,
+         {marker, "Right-side loop: 4 (RTS) turns on 6 (DSR).",
           "The busy line 20 (DTR) of the right device paces the other."}},
+        {"clocks a PC cannot take", made_plan(pc_9pin(), synchronous_modem(),
+                                               "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L20-R20"),
+         de9_left,
+         {marker, "The right device gives clocks on 15 (TC) and 17 (RC), which",
+          "the left device cannot take: the pair works only if both",
+          "devices can run asynchronously."}},
+        {"clocks a PC does not give", made_plan(pc_db25(), synchronous_terminal(), null_modem),
+         db25,
+         {marker, "The right device takes clocks on 15 (TC) and 17 (RC), which",
+          "the left device does not give: the pair works only if both",
+          "devices can run asynchronously."}},
+        {"every clock matched", made_plan(synchronous_terminal(), synchronous_modem(),
+                                          "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L15-R15 "
+                                          "L17-R17 L20-R20 L24-R24"),
+         db25, {marker}},
+        {"two synchronous terminals timing each other", made_plan(synchronous_terminal(),
+                                                                  synchronous_terminal(),
+                                                                  std::string(null_modem) +
+                                                                      " L17-R24 L24-R17"),
+         db25, {marker}},
+        {"loop-test inputs left open", made_plan(pc_db25(), modem_with_loop_tests(),
+                                                 "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 "
+                                                 "L20-R20 L22-R22"),
+         db25,
+         {marker, "18 (LL) of the right device is left open: its signal is not",
+          "one the program knows.",
+          "21 (RL) of the right device is left open: its signal is not",
+          "one the program knows."}},
+        {"an old name on a standard pin, in DE-9 numbers",
+         made_plan(old_names_port(), pc_db25(), "L2-R3 L3-R2 L7-R7 R4-R5 R6-R8-R20"), de9_left,
+         {marker, "Right-side loop: 4 (RTS) turns on 5 (CTS).",
+          "Right-side loop: 20 (DTR) turns on 6 (DSR) and 8 (DCD).",
+          "8 (CS) of the left device is left open: it may be the",
+          "standard CTS; check the record."}},
         {"a signal ground off pin 7, in DE-9 numbers",
          made_plan(pc_db25(), ground_on_5, "L2-R2 L3-R3 L7-R5 L4-R8 L5-R4 L6-L8-R7"),
          de9_right, {marker, "The signal ground of the right device is pin 8."}},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);
+        // Notes for cables the plan could show.
+        EXPECT_EQ(cable_faults(c.plan.left, c.plan.right, c.plan.cable.nets), lines{});
         EXPECT_EQ(cable_note_lines(c.plan, c.numbering), c.notes);
     }
     EXPECT_EQ(cable_note_lines(cable_plan{}, db25), lines{});
+}
+
+TEST(cable_plan_test, a_made_cable_says_why_the_standard_diagram_does_not_suit) {
+    // G12 leaves the PC's DCD open where the modem has none.
+    device_record no_dcd = external_modem();
+    set_pin(no_dcd, 8, "", ' ');
+    const cable_plan plan = plan_cable(pc_db25(), no_dcd);
+    ASSERT_TRUE(plan.made);
+    const std::string marker = "Made for these two devices: diagram G12 does not suit them.";
+    EXPECT_EQ(cable_note_lines(plan, {}),
+              (lines{marker, "Nothing drives pin 8 (DCD) of the left device."}));
+    EXPECT_EQ(plan.cable.notes, cable_note_lines(plan, {}));
+    EXPECT_EQ(cable_note_lines(plan, {connector::de9, connector::db25}),
+              (lines{marker, "Nothing drives pin 1 (DCD) of the left device."}));
+}
+
+TEST(cable_plan_test, faults_are_cut_to_the_room_with_a_count_of_the_rest) {
+    // Four faults of a standard diagram of data wires alone (the grounds'
+    // taking two lines) under the marker, then three lines of other notes.
+    cable_plan plan = made_plan(pc_db25(), xon_printer(), "L2-R3 L3-R2 L7-R7 L4-L5 L6-L8-L20");
+    plan.lookup = {lookup_outcome::diagram, 5, false};
+    plan.standard = standard_fit::wrong;
+    plan.standard_nets = nets_of("L2-R3 L3-R2");
+    const std::string marker = "Made for these two devices: diagram G05 does not suit them.";
+    const lines grounds = {"The signal grounds, pin 7 (SG) of the left device and pin 7",
+                           "(SG) of the right device, are not joined."};
+    const lines others = {"Left-side loop: 4 (RTS) turns on 5 (CTS).",
+                          "Left-side loop: 20 (DTR) turns on 6 (DSR) and 8 (DCD).",
+                          "The right device has no busy line: pace it by XON/XOFF."};
+    auto notes = [&](const lines& faults) {
+        lines all{marker};
+        all.insert(all.end(), faults.begin(), faults.end());
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
+    };
+    const lines every_fault = {grounds[0], grounds[1],
+                               "Nothing drives pin 5 (CTS) of the left device.",
+                               "Nothing drives pin 6 (DSR) of the left device.",
+                               "Nothing drives pin 8 (DCD) of the left device."};
+    const struct {
+        std::size_t room;
+        lines faults;
+    } cases[] = {
+        {SIZE_MAX, every_fault},
+        {9, every_fault},
+        {8, {grounds[0], grounds[1], "Nothing drives pin 5 (CTS) of the left device.",
+             "... and 2 more: press P for the page."}},
+        // A fault of two lines goes whole.
+        {6, {"... and 4 more: press P for the page."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        EXPECT_EQ(cable_note_lines(plan, {}, c.room), notes(c.faults));
+    }
+    // Where the other notes alone overflow, no fault is kept, and as many of
+    // them as fit above the count.
+    EXPECT_EQ(cable_note_lines(plan, {}, 3), (lines{marker, others[0], "... and 6 more: press P for the page."}));
 }
 
 }  // namespace

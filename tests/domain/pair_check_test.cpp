@@ -28,6 +28,13 @@ device_record secondary_modem() {
     return modem;
 }
 
+// A PC that can put the modem into remote loopback on 21.
+device_record drives_remote_loopback() {
+    device_record pc = pc_db25();
+    set_pin(pc, 21, "RL", 'F');
+    return pc;
+}
+
 faults faults_of(const device_record& left, const device_record& right, std::string_view cable) {
     return cable_faults(read_device_pins(left), read_device_pins(right), nets_of(cable));
 }
@@ -39,7 +46,7 @@ TEST(pair_check_test, the_textbook_cables_break_no_rule) {
     struct case_t {
         const char* what;
         device_record left, right;
-        const char* cable;
+        std::string cable;
     } cases[] = {
         {"a PC with a modem: straight, frame grounds joined", pc_db25(), external_modem(),
          straight},
@@ -63,7 +70,22 @@ TEST(pair_check_test, the_textbook_cables_break_no_rule) {
         {"a three-wire console: the PC loops its own handshake", pc_db25(), three_wire_console(),
          "L2-R3 L3-R2 L7-R7 L4-L5 L6-L8-L20"},
         {"a three-wire console need not see the busy line", three_wire_console(),
-         printer_busy_on_20(), "L2-R3 L3-R2 L7-R7 R6-R20"},
+         printer_steady_rts(), "L2-R3 L3-R2 L7-R7 R4-R6"},
+        {"the printer's DSR from the other side's steady RTS", rts_cts_port(),
+         printer_busy_on_11_needs_dsr(), "L2-R3 L3-R2 L7-R7 L4-R6 L5-R11"},
+        {"a busy line on a modem's RTS: the terminal's CTS from the modem's DSR",
+         external_modem(), full_terminal(), "L2-R2 L3-R3 L7-R7 L4-R20 L6-R5-R6 L8-R8 L20-R4"},
+        {"a synchronous terminal with a synchronous modem: each clock from its own",
+         synchronous_terminal(), synchronous_modem(),
+         "L2-R2 L3-R3 L7-R7 L4-R4 L5-R5 L6-R6 L8-R8 L15-R15 L17-R17 L20-R20 L24-R24"},
+        {"two synchronous terminals: each one's ETC to the other's RC", synchronous_terminal(),
+         synchronous_terminal(), std::string(null_modem) + " L17-R24 L24-R17"},
+        {"two synchronous modems back to back: each one's RC to the other's ETC",
+         synchronous_modem(), synchronous_modem(),
+         "L2-R3 L3-R2 L7-R7 L4-R5 L6-R4-R20 L20-R6 L17-R24 L24-R17"},
+        {"loop-test inputs left open", pc_db25(), modem_with_loop_tests(), straight},
+        {"remote loopback from the other side's RL", drives_remote_loopback(),
+         modem_with_loop_tests(), std::string(straight) + " L21-R21"},
         {"ground found by name off pin 7", pc_db25(), ground_on_5(),
          "L2-R2 L3-R3 L7-R5 L4-R8 L5-R4 L6-L8-R7"},
         {"the secondary channel's request left open", pc_db25(), secondary_modem(), straight},
@@ -147,6 +169,47 @@ TEST(pair_check_test, one_fault_for_each_rule_broken) {
          "L2-R2 L3-R3 L7-R7 L4-R4-R24 L5-R5 L6-R6 L8-R8 L20-R20",
          {"Clock pin 24 (ETC) of the right device is joined to pin 4 (RTS) of the left device, "
           "which is no clock of the other device."}},
+        {"a busy line turning on its own DSR, the other side's RTS unused", rts_cts_port(),
+         printer_busy_on_11_needs_dsr(), "L2-R3 L3-R2 L7-R7 L5-R6-R11",
+         {"The busy line 11 (PB) of the right device reaches its own 6 (DSR).",
+          "6 (DSR) of the right device is fed from its own side while 4 (RTS) of the left "
+          "device is unused."}},
+        {"a busy line turning on its own DSR, nothing steady on the other side",
+         three_wire_console(), printer_busy_on_20(), "L2-R3 L3-R2 L7-R7 R6-R20",
+         {"The busy line 20 (DTR) of the right device reaches its own 6 (DSR)."}},
+        {"a busy line on a modem's RTS, whose CTS answers back", external_modem(),
+         full_terminal(), "L2-R2 L3-R3 L7-R7 L4-R20 L5-R5 L6-R6 L8-R8 L20-R4",
+         {"The busy line 20 (DTR) of the right device reaches its own 5 (CTS)."}},
+        {"a synchronous terminal with a synchronous modem, no clocks wired",
+         synchronous_terminal(), synchronous_modem(),
+         "L1-R1 L2-R2 L3-R3 L4-R4 L5-R5 L6-R6 L7-R7 L8-R8 L20-R20",
+         {"15 (TC) of the left device is not wired to 15 (TC) of the right device.",
+          "17 (RC) of the left device is not wired to 17 (RC) of the right device.",
+          "24 (ETC) of the right device is not wired to 24 (ETC) of the left device."}},
+        {"two synchronous terminals, no clocks wired", synchronous_terminal(),
+         synchronous_terminal(), null_modem,
+         {"17 (RC) of the left device is not wired to 24 (ETC) of the right device.",
+          "17 (RC) of the right device is not wired to 24 (ETC) of the left device."}},
+        {"two synchronous modems back to back, no clocks wired", synchronous_modem(),
+         synchronous_modem(), "L2-R3 L3-R2 L7-R7 L4-R5 L6-R4-R20 L20-R6",
+         {"24 (ETC) of the left device is not wired to 17 (RC) of the right device.",
+          "24 (ETC) of the right device is not wired to 17 (RC) of the left device."}},
+        {"remote loopback on the PC's RTS", pc_db25(), modem_with_loop_tests(),
+         "L1-R1 L2-R2 L3-R3 L4-R4-R21 L5-R5 L6-R6 L7-R7 L8-R8 L20-R20 L22-R22",
+         {"21 (RL) of the right device is driven by 4 (RTS) of the left device, which is not "
+          "its signal."}},
+        {"an old name for CTS driven by RTS", old_names_port(), pc_db25(),
+         "L2-R3 L3-R2 L7-R7 L5-R4 R5-R6-R8-R20",
+         {"5 (CS) of the left device is driven by 4 (RTS) of the right device, which is not "
+          "its signal."}},
+        {"two computers, one side's RTS unused", pc_db25(), pc_db25(),
+         "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R6-R8 R4-R5",
+         {"5 (CTS) of the right device is fed from its own side while 4 (RTS) of the left "
+          "device is unused."}},
+        {"two computers, one side's RTS wired only to RI", pc_db25(), pc_db25(),
+         "L2-R3 L3-R2 L7-R7 L5-L6-L8-R20 L20-R6-R8 R4-R5 L4-R22",
+         {"5 (CTS) of the right device is fed from its own side while 4 (RTS) of the left "
+          "device is unused."}},
         {"a wire to a pin that carries nothing", pc_db25(), external_modem(),
          "L1-R1 L2-R2 L3-R3 L4-R4 L5-R5 L6-R6 L7-R7 L8-R8 L20-R20 L22-R22-R9",
          {"Pin 9 of the right device carries nothing."}},
@@ -233,16 +296,28 @@ TEST(pair_check_test, pairs_that_no_cable_can_serve) {
         {"inputs with nothing to drive them", reads_dtr, reads_cts,
          {"Nothing in either device can drive pin 20 (DTR) of the left device.",
           "Nothing in either device can drive pin 5 (CTS) of the right device."}},
-        {"only the busy line could raise the coupler's DTR", reads_dtr, printer_busy_on_20(),
+        {"only the busy line could raise the coupler's DTR or the printer's DSR", reads_dtr,
+         printer_busy_on_20(),
          {"Only the busy line, pin 20 (DTR) of the right device, could drive pin 20 (DTR) of "
-          "the left device, which would hang up whenever the right device is busy."}},
+          "the left device, which would hang up whenever the right device is busy.",
+          "The busy line 20 (DTR) of the right device is the only output that could turn on "
+          "its own 6 (DSR): it would wait on itself while busy."}},
+        {"a printer's own busy line alone could turn on its DSR", three_wire_console(),
+         printer_busy_on_20(),
+         {"The busy line 20 (DTR) of the right device is the only output that could turn on "
+          "its own 6 (DSR): it would wait on itself while busy."}},
+        {"the printer's steady RTS can", three_wire_console(), printer_steady_rts(), {}},
+        {"inputs the program does not know need no driver", three_wire_console(),
+         old_names_port(), {}},
         {"only the modem's own answer could raise its RTS", answers_only, three_wire_console(),
          {"Only pin 5 (CTS) of the left device could drive pin 4 (RTS) of the left device, and "
           "it answers that input itself."}},
-        {"two printers", printer, printer_busy_on_20(),
+        {"two printers", printer, printer_steady_rts(),
          {"Both devices are printers or terminals."}},
         {"a printer known by its busy line", uncoded, printer,
-         {"Both devices are printers or terminals."}},
+         {"Both devices are printers or terminals.",
+          "The busy line 20 (DTR) of the left device is the only output that could turn on "
+          "its own 6 (DSR): it would wait on itself while busy."}},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);

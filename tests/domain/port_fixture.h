@@ -66,6 +66,33 @@ inline device_record synchronous_modem() {
                         {15, "TC", 'F'}, {17, "RC", 'F'}, {20, "DTR", 'T'}, {24, "ETC", 'T'}});
 }
 
+// A DTE for a synchronous line: it takes both clocks from the modem and
+// may give the modem its own transmit clock.
+inline device_record synchronous_terminal() {
+    device_record port = pc_db25();
+    set_pin(port, 15, "TC", 'T');
+    set_pin(port, 17, "RC", 'T');
+    set_pin(port, 24, "ETC", 'F');
+    return port;
+}
+
+// A modem whose remote and local loopback inputs (RL on 21, LL on 18) put
+// it into a test mode while on.
+inline device_record modem_with_loop_tests() {
+    device_record modem = external_modem();
+    set_pin(modem, 18, "LL", 'T');
+    set_pin(modem, 21, "RL", 'T');
+    return modem;
+}
+
+// A DTE whose record uses old names for its handshake on the standard
+// pins: RS for RTS on 4, CS for CTS on 5, TR for DTR on 20.
+inline device_record old_names_port() {
+    return port_record("Old names", "C05",
+                       {{2, "TD", 'F'}, {3, "RD", 'T'}, {4, "RS", 'F'}, {5, "CS", 'T'},
+                        {7, "SG", 'N'}, {20, "TR", 'F'}});
+}
+
 // A host's terminal port wired as DCE: holds CTS, DSR and DCD on and waits
 // for DTR.
 inline device_record dce_host_port() {
@@ -90,6 +117,14 @@ inline device_record printer_busy_on_11() {
                        "11", "YES");
 }
 
+// Busy on 11 but printing only while DSR is on; RTS and DTR stay on.
+inline device_record printer_busy_on_11_needs_dsr() {
+    return port_record("Printer busy on 11, needs DSR", "P05",
+                       {{2, "TD", 'F'}, {3, "RD", 'T'}, {4, "RTS", 'F'}, {6, "DSR", 'T'},
+                        {7, "SG", 'N'}, {11, "PB", 'F'}, {20, "DTR", 'F'}},
+                       "11", "NO");
+}
+
 inline device_record printer_busy_on_19() {
     return port_record("Printer busy on 19", "P01",
                        {{2, "TD", 'F'}, {3, "RD", 'T'}, {4, "RTS", 'F'}, {5, "CTS", 'T'},
@@ -102,6 +137,14 @@ inline device_record printer_busy_on_20() {
     return port_record("Printer busy on 20", "P11",
                        {{2, "TD", 'F'}, {3, "RD", 'T'}, {6, "DSR", 'T'}, {7, "SG", 'N'},
                         {20, "DTR", 'F'}},
+                       "20", "NO");
+}
+
+// Busy on DTR, printing only while DSR is on; its RTS stays on.
+inline device_record printer_steady_rts() {
+    return port_record("Printer with steady RTS", "P08",
+                       {{2, "TD", 'F'}, {3, "RD", 'T'}, {4, "RTS", 'F'}, {6, "DSR", 'T'},
+                        {7, "SG", 'N'}, {20, "DTR", 'F'}},
                        "20", "NO");
 }
 
@@ -132,6 +175,13 @@ inline device_record plain_terminal() {
 // Three wires and nothing else, as a console port.
 inline device_record three_wire_console() {
     return port_record("Three-wire", "C06", {{2, "TD", 'F'}, {3, "RD", 'T'}, {7, "SG", 'N'}});
+}
+
+// A DTE with RTS and CTS only, RTS held on.
+inline device_record rts_cts_port() {
+    return port_record("RTS and CTS", "C05",
+                       {{2, "TD", 'F'}, {3, "RD", 'T'}, {4, "RTS", 'F'}, {5, "CTS", 'T'},
+                        {7, "SG", 'N'}});
 }
 
 // "L2-R3 L7-R7" as nets.

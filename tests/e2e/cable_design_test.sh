@@ -1,8 +1,9 @@
 #!/bin/bash
 # Cable design in a real terminal: two devices whose standard diagram does
 # not suit their records get a cable made for them, marked as such; P
-# prints the page harnex-cli prints, 9 gives DE-9 numbers; and harnex-cli's
-# exit statuses against the shipped database.
+# prints the page harnex-cli prints, 9 gives DE-9 numbers; a spooler still
+# running when the program is ended is stopped with all it started; and
+# harnex-cli's exit statuses against the shipped database.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 harnex=$E2E_BUILD/harnex
@@ -47,17 +48,25 @@ row=$(e2e_capture | grep -nF -- "$marker" | cut -d: -f1)
 row=$((row - 1))
 [ "$(e2e_row "$row")" = "$(printf '%21s%s' '' "$marker")" ] ||
     e2e_fail "marker line: '$(e2e_row "$row")'"
+# Under the marker, why the standard diagram does not suit them, as
+# harnex-cli --nets words it: four faults in seven rows, then the other notes.
 [ "$(e2e_row $((row + 1)))" = "$(printf '%21s%s' '' \
+    'The signal grounds, pin 5 (SG) of the left device and pin 7')" ] ||
+    e2e_fail "fault after the marker: '$(e2e_row $((row + 1)))'"
+[ "$(e2e_row $((row + 7)))" = "$(printf '%21s%s' '' \
+    'Nothing drives pin 5 (CTS) of the right device.')" ] ||
+    e2e_fail "last fault: '$(e2e_row $((row + 7)))'"
+[ "$(e2e_row $((row + 8)))" = "$(printf '%21s%s' '' \
     'No input of the left device can take the busy line 4 (RTS),')" ] ||
-    e2e_fail "note after the marker: '$(e2e_row $((row + 1)))'"
-[ "$(e2e_row $((row + 4)))" = "$(printf '%21s%s' '' \
+    e2e_fail "note after the faults: '$(e2e_row $((row + 8)))'"
+[ "$(e2e_row $((row + 11)))" = "$(printf '%21s%s' '' \
     'The signal ground of the left device is pin 5.')" ] ||
-    e2e_fail "ground note: '$(e2e_row $((row + 4)))'"
-[ -z "$(e2e_row $((row + 5)) | tr -d ' ')" ] || e2e_fail "no blank row after the notes"
+    e2e_fail "ground note: '$(e2e_row $((row + 11)))'"
+[ -z "$(e2e_row $((row + 12)) | tr -d ' ')" ] || e2e_fail "no blank row after the notes"
 # The closing lines, below a blank row that tells what P did.
-closing=$(e2e_capture | grep -nxF -- "Press P to print this cable design, 9 for DE-9 pin numbers." |
+closing=$(e2e_capture | grep -nxF -- "Press P to print this cable design, 9 for DE-9, L or R for an end's connector." |
     cut -d: -f1)
-[ -n "$closing" ] || e2e_fail "no closing line offering P and 9"
+[ -n "$closing" ] || e2e_fail "no closing line offering P, 9, L and R"
 closing=$((closing - 1))
 [ -z "$(e2e_row $((closing - 1)) | tr -d ' ')" ] || e2e_fail "no blank row above the closing lines"
 [ "$(e2e_row $((closing + 1)))" = \
@@ -85,6 +94,44 @@ e2e_wait_for "Main Menu"
 e2e_send Escape
 e2e_expect_exit 0
 
+# A spooler that starts a child and hangs, both deaf to SIGTERM: when the
+# program is ended while it waits for them, nothing of them is left
+# running (a zombie not yet reaped by its new parent counts as gone).
+cat > "$spool/lp" <<EOF
+#!/bin/sh
+trap '' TERM
+sleep 300 &
+echo \$\$ \$! > "$E2E_TMP/spooler.pids"
+cat > /dev/null
+wait
+EOF
+running() { [ -e "/proc/$1" ] && [ "$(cut -d ' ' -f 3 < "/proc/$1/stat")" != Z ]; }
+e2e_start -d "$work" -- env PATH="$spool:$PATH" "$harnex"
+e2e_to_main_menu
+e2e_type 3
+e2e_wait_for "Odd ground PC"
+e2e_send Enter
+e2e_wait_for "Journal printer"
+e2e_send Down
+e2e_send Enter
+e2e_wait_for "$marker"
+e2e_type p
+waited=0
+until [ -s "$E2E_TMP/spooler.pids" ]; do e2e_sleep_step waited || e2e_fail "the spooler did not start"; done
+read -r spooler spooler_child < "$E2E_TMP/spooler.pids"
+running "$spooler_child" || e2e_fail "the spooler's child is not running"
+e2e_signal TERM
+e2e_wait_exit > /dev/null || exit 1
+# A SIGKILL takes effect when the process next runs: a moment is allowed.
+for pid in "$spooler" "$spooler_child"; do
+    waited=0
+    while running "$pid"; do
+        e2e_sleep_step waited 2 && continue
+        kill -KILL "$pid"
+        e2e_fail "the spooler's process $pid outlived the program"
+    done
+done
+
 # harnex-cli against the shipped database, in the folder that holds it.
 cd "$work" || e2e_fail "no work folder"
 cp "$E2E_SOURCE/data/database.dat" database.dat
@@ -106,6 +153,12 @@ head -1 "$E2E_TMP/cli.out" | grep -q '^Left:  ' || e2e_fail "cable: the page nam
 expect_status 0 cable --de9 both "PC DE-9" dial-up
 grep -qF "DE-9 pins" "$E2E_TMP/cli.out" || e2e_fail "cable --de9: no DE-9 numbers"
 expect_status 2 cable --de9 left --nets "PC DE-9" dial-up
+# The synchronous modem's clocks are on pins a DE-9 lacks, wired or not.
+expect_status 2 cable --de9 right PC-compatible "4-wire synchronous"
+modem=$("$cli" list | grep -F "4-wire synchronous modem" | cut -f1)
+[ "$(cat "$E2E_TMP/cli.err")" = "harnex-cli: device $modem uses pin 15, which a DE-9 lacks" ] ||
+    e2e_fail "cable --de9 right: '$(cat "$E2E_TMP/cli.err")'"
+expect_status 0 cable --de9 left PC-compatible "4-wire synchronous"
 expect_status 0 cable --nets PC-compatible dial-up
 grep -q '^cable L' "$E2E_TMP/cli.out" || e2e_fail "cable --nets: no cable line"
 expect_status 0 cable --wireviz PC-compatible dial-up

@@ -20,7 +20,7 @@ e2e_expect "Bar-code reader"
 e2e_send Down
 e2e_send Enter
 e2e_wait_for "COMPANY: Bar-code reader"
-e2e_expect "E edits this device, Del deletes it."
+e2e_expect "E edits this device, Del deletes it, L shows its loopback plug."
 e2e_send DC
 e2e_wait_for "Delete this device? (y/n)"
 e2e_type y

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Faults in a real terminal: SIGTERM, SIGHUP or a closed terminal while a
 # device is being entered or stored leave database.dat whole (and the
-# terminal restored where there still is one); a read-only database.dat or
-# folder gives the program's messages and a normal end.
+# terminal restored where there still is one); a file-size limit, a
+# read-only database.dat or folder give the program's messages and a
+# normal end.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 harnex=$E2E_BUILD/harnex
@@ -155,6 +156,21 @@ for moment in form store; do
         done
     done
 done
+
+# A file-size limit below the database's size, as a shell's ulimit -f sets
+# it: storing a device fails as on a full disk, and the program goes on.
+fresh_work
+start sh -c 'ulimit -f 1000 && exec "$0"' "$harnex"
+e2e_enter_printer "Aardvark Test" "Fault printer"
+e2e_field y
+e2e_wait_for "DISK FULL"
+e2e_expect "Hit any key"
+e2e_send Space
+e2e_wait_for "Main Menu"
+e2e_send Escape
+e2e_expect_exit 0
+database_whole
+[ "$(stat -c %s "$work/database.dat")" = "$(stat -c %s "$old")" ] || e2e_fail "a device was stored past the limit"
 
 # The read-only cases need permissions that hold: as root, the program runs
 # as nobody in a folder that nobody owns.

@@ -149,7 +149,9 @@ for run in first second; do
     esac
     [ "$(md5sum < "$run_work/database.dat")" = "$before" ] || e2e_fail "./run.sh replaced database.dat"
 done
-builds=$(grep -cxF -- "--build $repository/build -j$(nproc) --target harnex" "$cmake_record")
+# Each run builds both programs, so that cmake --install works after it.
+build_line="--build $repository/build -j$(nproc) --target harnex harnex-cli"
+builds=$(grep -cxF -- "$build_line" "$cmake_record")
 [ "$builds" = 3 ] || e2e_fail "./run.sh ran the build $builds times in 3 runs: $(cat "$cmake_record")"
 
 # ./run.sh SUBCOMMAND runs the companion in the folder it was started from,
@@ -162,5 +164,5 @@ mkdir -p "$E2E_TMP/elsewhere"
     e2e_fail "./run.sh import failed: $(cat "$E2E_TMP/stderr")"
 [ "$(cat "$CLI_RECORD")" = "$E2E_TMP/elsewhere"$'\n'"[--home]"$'\n'"[$run_work]"$'\n'"[import]"$'\n'"[my devices.txt]" ] ||
     e2e_fail "./run.sh called the companion as: $(cat "$CLI_RECORD")"
-grep -qxF -- "--build $repository/build -j$(nproc) --target harnex-cli" "$cmake_record" ||
-    e2e_fail "./run.sh did not build the companion: $(cat "$cmake_record")"
+[ "$(grep -cxF -- "$build_line" "$cmake_record")" = 4 ] ||
+    e2e_fail "./run.sh did not build for the companion: $(cat "$cmake_record")"

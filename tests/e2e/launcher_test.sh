@@ -1,10 +1,14 @@
 #!/bin/bash
 # The launcher and the full-screen program on the command line: launchers
 # started together on a new working folder all succeed and leave it
-# complete; the user's database.dat is made as any new file of theirs (0666
-# less the umask); -h, --help and --version are answered on standard output
-# with status 0, other options refused with status 2 and the usage on
-# standard error; a subcommand's options go to the command-line companion.
+# complete; every file is flushed before it is put in place, and the folder
+# after; an empty database.dat (a power cut after the first copy) is
+# replaced by the starter database, but not one that a program put there
+# meanwhile; the user's database.dat is made as any new file of theirs
+# (0666 less the umask); -h, --help and --version are answered on standard
+# output with status 0, other options refused with status 2 and the usage
+# on standard error; a subcommand's options, and --home before it, go to
+# the command-line companion.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 harnex=$E2E_BUILD/harnex
@@ -43,6 +47,61 @@ for ((round = 1; round <= rounds; round++)); do
     done
     folder_complete "$home/harnex"
 done
+
+# The order of the system calls on a new working folder, traced: each file
+# is flushed under its temporary name before that is renamed or linked to
+# its own, and the folder is flushed after the last of them.
+home=$(readlink -f "$E2E_TMP")/traced
+if ! strace -o /dev/null true 2>/dev/null; then
+    echo "strace cannot trace here: the flush order is not checked" >&2
+else
+    XDG_DATA_HOME=$home strace -f -y -qq -o "$E2E_TMP/trace" \
+        -e trace=fsync,fdatasync,link,linkat,rename,renameat,renameat2 "$launcher" ||
+        e2e_fail "the traced launcher failed"
+    folder_complete "$home/harnex"
+    problems=$(awk -v folder="$home/harnex" '
+        /fsync\(|fdatasync\(/ && / = 0$/ {
+            if (match($0, /<[^>]*>/)) flushed[substr($0, RSTART + 1, RLENGTH - 2)] = NR
+        }
+        /(rename|link)(at2?)?\(/ && / = 0$/ {
+            split($0, quoted, "\"")
+            if (!(quoted[2] in flushed)) print "put in place unflushed: " quoted[2]
+            placed++
+            last = NR
+        }
+        END {
+            if (placed < 2) print "only " placed " files put in place"
+            if (!(folder in flushed) || flushed[folder] < last) print "the folder was not flushed after them"
+        }' "$E2E_TMP/trace")
+    [ -z "$problems" ] || e2e_fail "$problems"
+fi
+
+# An empty database.dat, as a power cut after an unflushed first copy left
+# it, counts as none: the starter database replaces it. One that a program
+# put in its place while it held the lock on it stays.
+home=$E2E_TMP/empty
+mkdir -p "$home/harnex" && : > "$home/harnex/database.dat"
+XDG_DATA_HOME=$home "$launcher" || e2e_fail "the launcher failed on an empty database.dat"
+folder_complete "$home/harnex"
+rm "$home/harnex/.database.dat.starter" && : > "$home/harnex/database.dat"
+printf 'a device\n' > "$E2E_TMP/stored"
+(
+    exec 9< "$home/harnex/database.dat"
+    flock 9
+    : > "$E2E_TMP/locked"
+    # Long enough for the launcher to come to the lock.
+    sleep 1
+    mv "$E2E_TMP/stored" "$home/harnex/database.dat"
+    : > "$E2E_TMP/stored-then-unlocked"
+) &
+holder=$!
+waited=0
+until [ -e "$E2E_TMP/locked" ]; do e2e_sleep_step waited || e2e_fail "the lock was not taken"; done
+XDG_DATA_HOME=$home "$launcher" || e2e_fail "the launcher failed on a locked empty database.dat"
+[ -e "$E2E_TMP/stored-then-unlocked" ] || e2e_fail "the launcher did not wait for the lock"
+wait "$holder"
+[ "$(cat "$home/harnex/database.dat")" = "a device" ] || e2e_fail "the launcher replaced a database stored meanwhile"
+[ -z "$(find "$home/harnex" -name '.database.dat.[0-9]*')" ] || e2e_fail "the copy was left behind"
 
 # The new database.dat under each umask; the texts as shipped.
 for mask in 022 002 077; do
@@ -97,3 +156,10 @@ chmod +x "$E2E_TMP/cli"
 called=$(HARNEX_CLI=$E2E_TMP/cli "$launcher" import --help) || e2e_fail "harnex import --help failed"
 [ "$called" = "[--home]"$'\n'"[$XDG_DATA_HOME/harnex]"$'\n'"[import]"$'\n'"[--help]" ] ||
     e2e_fail "the companion was called as: $called"
+
+# --home DIR before the subcommand goes to the companion as given, for the
+# database of DIR; the working folder is not made.
+called=$(HARNEX_CLI=$E2E_TMP/cli XDG_DATA_HOME=$E2E_TMP/home-option "$launcher" --home "$E2E_TMP/mine" list) ||
+    e2e_fail "harnex --home DIR list failed"
+[ "$called" = "[--home]"$'\n'"[$E2E_TMP/mine]"$'\n'"[list]" ] || e2e_fail "the companion was called as: $called"
+[ ! -e "$E2E_TMP/home-option" ] || e2e_fail "harnex --home DIR made the working folder"

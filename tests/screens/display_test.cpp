@@ -84,7 +84,7 @@ TEST_F(display_test, record_with_three_pins) {
     EXPECT_EQ(screen_line(19), "NOTE 1: Hayes compatible");
     EXPECT_EQ(screen_line(20), "NOTE 2:");
     EXPECT_EQ(screen_line(22), "Press F1 for help or any other key when done...");
-    EXPECT_EQ(screen_line(23), "E edits this device, Del deletes it.");
+    EXPECT_EQ(screen_line(23), "E edits this device, Del deletes it, L shows its loopback plug.");
 }
 
 TEST_F(display_test, all_pins_fill_both_halves) {
@@ -135,6 +135,27 @@ TEST_F(display_test, help_and_back) {
     show(make_record("Acme"), {key_f1, 'k'});
     EXPECT_EQ(screen_line(0), "COMPANY: Acme");
     EXPECT_EQ(screen_line(22), "Press F1 for help or any other key when done...");
+}
+
+TEST_F(display_test, l_shows_the_loopback_plug_and_any_key_returns) {
+    device_record record = make_record("Acme", "Modem 2400", "DB25");
+    set_pin(record, 2, "TD", 'F');
+    set_pin(record, 3, "RD", 'T');
+    set_pin(record, 7, "SG", 'N');
+    for (const int key : {int{'L'}, int{'l'}}) {
+        SCOPED_TRACE(key);
+        write_database({record});
+        ASSERT_TRUE(db_open());
+        // The plug's page, then x back to the display, then q ends it.
+        console.push_keys({key_enter, key});
+        EXPECT_THROW(show_device(), keys_exhausted);
+        EXPECT_EQ(screen_line(0), "Device: Acme");
+        EXPECT_EQ(screen_line(4), std::string(21, ' ') + "loopback plug");
+        console.push_keys({key_enter, key, 'x', 'q'});
+        EXPECT_EQ(show_device(), 'q');
+        EXPECT_EQ(screen_line(0), "COMPANY: Acme");
+        EXPECT_EQ(screen_line(23), "E edits this device, Del deletes it, L shows its loopback plug.");
+    }
 }
 
 TEST_F(display_test, nothing_picked) {

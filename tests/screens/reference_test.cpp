@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/windows.h"
-#include "shell/blurbs.h"
+#include "screens/blurbs.h"
 #include "shell/menu.h"
 #include "support/test_support.h"
 

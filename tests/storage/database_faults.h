@@ -79,6 +79,15 @@ inline bool drop_write_privileges() {
            ::setuid(unprivileged_user) == 0;
 }
 
+// Another user for a change of a shared file: this process becomes the
+// user with the primary group and no others, or one more (none when
+// `member_of` is negative). Only root may; false otherwise.
+inline bool become_user(uid_t user, gid_t primary, int member_of = -1) {
+    const gid_t groups[] = {static_cast<gid_t>(member_of)};
+    return ::geteuid() == 0 && ::setgroups(member_of < 0 ? 0 : 1, groups) == 0 &&
+           ::setresgid(primary, primary, primary) == 0 && ::setresuid(user, user, user) == 0;
+}
+
 // Makes link() and linkat() fail with EPERM in this process, as on a file
 // system without hard links.
 inline bool refuse_hard_links() {

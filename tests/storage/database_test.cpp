@@ -1,6 +1,7 @@
 #include "storage/database.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -426,6 +427,62 @@ TEST_F(database_test, a_backup_name_no_file_can_take_keeps_the_change_with_a_war
     EXPECT_EQ(read_file("database.dat"), bytes_of(records));
     EXPECT_EQ(read_file("database.bak/keep"), "x");
     EXPECT_EQ(stray_files(), 0);
+}
+
+// A database shared by a group (owner 54001, group 54200, in a folder of
+// the group's), changed by another user: a member of the group keeps the
+// file in it without a word; one who is not a member still makes the
+// change, and the bottom line says which group the file is in now, by its
+// name (root) or, without one, its number.
+TEST_F(database_test, a_shared_database_keeps_its_group_or_says_which_it_has_now) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as the two users of a shared database";
+    constexpr uid_t owner = 54001, changer = 54002;
+    constexpr gid_t shared = 54200;
+    ASSERT_EQ(::getgrgid(changer), nullptr) << "the test needs a group number without a name";
+    const struct {
+        const char* who;
+        gid_t primary;
+        int member_of;
+        unsigned file_mode;
+        gid_t group_after;
+        const char* bottom_line;
+    } cases[] = {
+        {"member", changer, shared, 0660, shared, ""},
+        {"in root's group", 0, -1, 0666, 0,
+         "database.dat now belongs to group root: its group could not be kept."},
+        {"in a group without a name", changer, -1, 0666, changer,
+         "database.dat now belongs to group 54002: its group could not be kept."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        write_database(numbered_records(2));
+        ASSERT_EQ(::chown("database.dat", owner, shared), 0);
+        ASSERT_EQ(::chmod("database.dat", c.file_mode), 0);
+        ASSERT_EQ(::chown(".", owner, shared), 0);
+        ASSERT_EQ(::chmod(".", c.member_of < 0 ? 0777 : 0770), 0);
+        const testing::child_result child = testing::run_in_child([&] {
+            if (!testing::become_user(changer, c.primary, c.member_of)) return std::string("not changed");
+            if (!db_open()) return std::string("cannot open");
+            // The notice waits for a key: with none left, the screen as it
+            // stands then.
+            try {
+                db_insert_record(make_record("Company 00000x"));
+            } catch (const keys_exhausted&) {
+                return screen_line(screen_rows - 1);
+            }
+            return std::string("no wait: ") + screen_line(screen_rows - 1);
+        });
+        EXPECT_EQ(child.output, *c.bottom_line != '\0' ? c.bottom_line : "no wait: ");
+        struct stat changed {};
+        ASSERT_EQ(::stat("database.dat", &changed), 0);
+        EXPECT_EQ(changed.st_uid, changer);
+        EXPECT_EQ(changed.st_gid, c.group_after);
+        EXPECT_EQ(changed.st_mode & 07777, c.file_mode);
+        EXPECT_EQ(read_database().size(), 3u);
+        ASSERT_EQ(::chmod(".", 0700), 0);
+        std::filesystem::remove("database.dat");
+        std::filesystem::remove("database.bak");
+    }
 }
 
 TEST_F(database_test, backup_names) {

@@ -6,7 +6,7 @@
 #include "console/windows.h"
 #include "screens/editor.h"
 #include "screens/form.h"
-#include "shell/blurbs.h"
+#include "screens/blurbs.h"
 #include "shell/menu.h"
 #include "storage/database.h"
 #include "text/help.h"

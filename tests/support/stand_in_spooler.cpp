@@ -48,4 +48,10 @@ void stand_in_spooler::install_printer(const std::string& name,
     install(name, "\"$CAT\" > '" + printed.string() + "'\necho request id is " + name + "-1");
 }
 
+void stand_in_spooler::install_hung(const std::string& name, const std::filesystem::path& pids,
+                                    bool deaf_to_term) const {
+    install(name, std::string(deaf_to_term ? "trap '' TERM\n" : "") + "\"$SLEEP\" 300 &\necho $$ $! > '" +
+                      pids.string() + "'\n\"$CAT\" >/dev/null\nwait");
+}
+
 }  // namespace harnex::testing

@@ -25,6 +25,11 @@ public:
     // spooler says on success and ends with status 0.
     void install_printer(const std::string& name, const std::filesystem::path& printed) const;
 
+    // A script that starts a child, writes its own pid and the child's on
+    // one line of this file, reads the page and then waits for the child,
+    // which runs for minutes; with deaf_to_term, both ignore SIGTERM.
+    void install_hung(const std::string& name, const std::filesystem::path& pids, bool deaf_to_term) const;
+
 private:
     std::filesystem::path folder_;
     std::string saved_path_;

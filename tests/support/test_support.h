@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless.h"
+#include "headless/headless.h"
 
 namespace harnex::testing {
 

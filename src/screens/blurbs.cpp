@@ -1,6 +1,6 @@
 // Product blurbs: the titles at the top of blurbs.txt, the blurb menu, and
 // the blurbs themselves as indexed sections BLURB01 to BLURB10.
-#include "shell/blurbs.h"
+#include "screens/blurbs.h"
 
 #include <array>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "console/memory.h"
 #include "console/windows.h"
-#include "shell/menu.h"
+#include "console/widgets.h"
 #include "text/sections.h"
 #include "util/c_streams.h"
 #include "util/strings.h"

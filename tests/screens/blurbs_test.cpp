@@ -1,4 +1,4 @@
-#include "shell/blurbs.h"
+#include "screens/blurbs.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // Scripted keys for the headless console.
-#include "platform/headless.h"
+#include "headless/headless.h"
 
 namespace harnex {
 
