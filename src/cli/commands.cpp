@@ -120,10 +120,8 @@ std::string numbering_misfit(const cable_plan& plan, const pin_numbering& number
 bool change_database(const std::string& path, const std::function<change_outcome(const lock_waiter&)>& change,
                      std::ostream& err) {
     if (!db_open_file(path)) {
-        change_outcome unopened;
-        unopened.status = change_status::unopened;
-        unopened.failure = db_open_failure();
-        return report_change(path, unopened, err);
+        report_unopened(path, db_open_failure(), err);
+        return false;
     }
     return report_change(path, change(change_waiter()), err);
 }

@@ -64,6 +64,10 @@ lock_waiter change_waiter() {
     return [](std::chrono::milliseconds waited) { return waited < longest_lock_wait; };
 }
 
+void report_unopened(const std::string& path, const file_error& failure, std::ostream& err) {
+    err << "harnex-cli: " << path << ": " << change_cause(failure) << '\n';
+}
+
 bool report_change(const std::string& path, const change_outcome& outcome, std::ostream& err) {
     switch (outcome.status) {
     case change_status::done:
@@ -75,7 +79,7 @@ bool report_change(const std::string& path, const change_outcome& outcome, std::
                 << ": its group could not be kept.\n";
         return true;
     case change_status::unopened:
-        err << "harnex-cli: " << path << ": " << change_cause(outcome.failure) << '\n';
+        report_unopened(path, outcome.failure, err);
         return false;
     case change_status::failed:
         break;

@@ -20,6 +20,10 @@ std::string file_cause(const file_error& failure);
 // waited for, but not without end.
 lock_waiter change_waiter();
 
+// Writes why the database could not be opened for a change on err,
+// naming the file.
+void report_unopened(const std::string& path, const file_error& failure, std::ostream& err);
+
 // Writes what a change came to on err, naming the file: why it changed
 // nothing, or what failed after it was made, and when the file lost its
 // group. True when it was stored or had nothing to store.

@@ -215,10 +215,7 @@ command_result import_command(const command_line& line, std::ostream& out, std::
     }
     // Into no records the change begins before the text is read.
     if (!db_open_file(path) && !missing && *count == 0) {
-        change_outcome unopened;
-        unopened.status = change_status::unopened;
-        unopened.failure = db_open_failure();
-        report_change(path, unopened, err);
+        report_unopened(path, db_open_failure(), err);
         return {cli_change_failed};
     }
     db_import import(change_waiter());
