@@ -26,6 +26,7 @@
 #include "domain/block_search.h"
 #include "domain/record_search.h"
 #include "platform/signals.h"
+#include "util/test_seams.h"
 
 namespace harnex {
 namespace {
@@ -416,6 +417,9 @@ change_outcome merge_locked(const locked_database& locked, std::span<const devic
 class early_records final : public import_sink {
 public:
     explicit early_records(const new_file& file) : file_(file) {
+#ifdef HARNEX_TEST_SEAMS
+        if (test_seams::threads_refused) return;
+#endif
         try {
             writer_ = std::thread([this] { write_in_turn(); });
             starter_ = std::thread([this] { start_flushes(); });

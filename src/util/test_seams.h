@@ -18,7 +18,7 @@ inline std::function<void()> after_import_counted;
 // name, 4 the new file renamed over it, 5 the temporary name made the
 // backup, 6 the folder flushed.
 inline std::function<void(int step)> after_replacement_step;
-// While set, run_at_once can start no thread.
+// While set, run_at_once and the import's writer can start no thread.
 inline std::atomic<bool> threads_refused{false};
 
 }  // namespace harnex::test_seams

@@ -337,13 +337,17 @@ TEST_F(cli_changes_test, import_of_rising_devices_into_no_records_is_an_ordinary
         const char* database;  // created empty first, unless null
         const char* link;      // a symbolic link to it, which the import names
         std::size_t files;     // in the folder afterwards
+        bool threads_refused;  // no thread to read or write on
     } cases[] = {
-        {"missing", nullptr, nullptr, 2},
-        {"empty", "database.dat", nullptr, 3},
-        {"empty, through a link", "real.dat", "database.dat", 4},
+        {"missing", nullptr, nullptr, 2, false},
+        {"empty", "database.dat", nullptr, 3, false},
+        {"empty, through a link", "real.dat", "database.dat", 4, false},
+        {"missing, no thread to be had", nullptr, nullptr, 2, true},
+        {"empty, no thread to be had", "database.dat", nullptr, 3, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        test_seams::threads_refused = c.threads_refused;
         for (const char* name : {"database.dat", "database.bak", "real.dat", "real.bak"}) std::filesystem::remove(name);
         if (c.database != nullptr) {
             write_file(c.database, "");
@@ -351,6 +355,7 @@ TEST_F(cli_changes_test, import_of_rising_devices_into_no_records_is_an_ordinary
         }
         if (c.link != nullptr) std::filesystem::create_symlink(c.database, c.link);
         const run_result imported = run({"import", "in.txt"});
+        test_seams::threads_refused = false;
         EXPECT_EQ(imported.status, cli_done) << imported.err;
         EXPECT_EQ(imported.out, report);
         const std::vector<device_record> stored = testing::read_database();
