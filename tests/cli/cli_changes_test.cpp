@@ -195,6 +195,47 @@ TEST_F(cli_changes_test, import_merges_into_the_stored_order) {
     }
 }
 
+// Into no records, a key the text gives twice: the first is stored, the
+// second skipped, or with --replace put in its place; where there is no
+// database as where it is empty.
+TEST_F(cli_changes_test, import_into_no_records_chooses_among_a_key_given_twice) {
+    write_file("in.txt", modem_named("B", "1", "first") + modem_named("b", "1", "second") + modem_named("A", "1"));
+    const struct {
+        bool empty;  // an empty database.dat, else none
+        bool replace;
+        const char* report;
+        const char* list;  // company and note of each record afterwards
+    } cases[] = {
+        {false, false, "stored\t1\tB\t1\tLine\tC12\nskipped\t12\tb\t1\tLine\tC12\nstored\t23\tA\t1\tLine\tC12\n",
+         "A ,B first"},
+        {false, true, "stored\t1\tB\t1\tLine\tC12\nreplaced\t12\tb\t1\tLine\tC12\nstored\t23\tA\t1\tLine\tC12\n",
+         "A ,b second"},
+        {true, false, "stored\t1\tB\t1\tLine\tC12\nskipped\t12\tb\t1\tLine\tC12\nstored\t23\tA\t1\tLine\tC12\n",
+         "A ,B first"},
+        {true, true, "stored\t1\tB\t1\tLine\tC12\nreplaced\t12\tb\t1\tLine\tC12\nstored\t23\tA\t1\tLine\tC12\n",
+         "A ,b second"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.empty ? "empty" : "missing") + (c.replace ? ", --replace" : ""));
+        std::filesystem::remove("database.dat");
+        std::filesystem::remove("database.bak");
+        if (c.empty) write_file("database.dat", "");
+        const run_result imported =
+            run(c.replace ? std::vector<std::string>{"import", "--replace", "in.txt"}
+                          : std::vector<std::string>{"import", "in.txt"});
+        EXPECT_EQ(imported.status, cli_done) << imported.err;
+        EXPECT_EQ(imported.out, c.report);
+        std::string list;
+        for (const device_record& record : testing::read_database()) {
+            if (!list.empty()) list += ',';
+            list += std::string(record.company, 1) + ' ' +
+                    std::string(record.note1, std::string(record.note1, 50).find_last_not_of(' ') + 1);
+        }
+        EXPECT_EQ(list, c.list);
+        EXPECT_EQ(std::filesystem::exists("database.bak"), c.empty);
+    }
+}
+
 TEST_F(cli_changes_test, import_creates_a_database_that_does_not_exist) {
     write_file("in.txt", std::string(modem_text) + "\n" + refused_text);
     EXPECT_EQ(run({"import", "in.txt"}).status, cli_refused);
