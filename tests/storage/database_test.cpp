@@ -734,6 +734,53 @@ TEST_F(database_test, the_owner_group_and_permissions_are_kept) {
     EXPECT_EQ(read_database().size(), 4u);
 }
 
+// An import into no database whose records all went to its new file, when
+// another program made the database meanwhile: the link is refused, and
+// the records go into that database as a change of it.
+TEST_F(database_test, an_import_into_no_database_joins_one_made_meanwhile) {
+    ASSERT_FALSE(db_open_file("database.dat"));
+    const std::vector<device_record> imported = {make_record("Acme"), make_record("Zeta")};
+    const device_record theirs = make_record("Mid");
+    db_import import;
+    ASSERT_NE(import.sink(), nullptr);
+    import.sink()->write(0, imported);
+    write_database({theirs, make_record("Zeta")});
+    std::vector<import_action> actions;
+    const change_outcome outcome = import.store(imported, {}, true, false, actions);
+    EXPECT_EQ(outcome.status, change_status::done);
+    EXPECT_FALSE(import.stored_as_given());
+    EXPECT_EQ(actions, (std::vector<import_action>{import_action::stored, import_action::skipped}));
+    EXPECT_EQ(read_file("database.dat"), bytes_of({imported[0], theirs, imported[1]}));
+    EXPECT_EQ(read_file("database.bak"), bytes_of({theirs, imported[1]}));
+    EXPECT_EQ(stray_files(), 0);
+}
+
+// An import into an empty database holds its lock from its beginning, so
+// that no other change comes between; its new file is the database then.
+TEST_F(database_test, an_import_into_an_empty_database_holds_the_lock_until_stored) {
+    write_file("database.dat", "");
+    ASSERT_TRUE(db_open());
+    const std::vector<device_record> imported = {make_record("Acme"), make_record("Zeta")};
+    db_import import;
+    ASSERT_NE(import.sink(), nullptr);
+    import.sink()->write(0, imported);
+    const testing::child_result other = testing::run_in_child([] {
+        if (!db_open()) return std::string("cannot open");
+        const lock_waiter give_up = [](std::chrono::milliseconds waited) {
+            return waited < std::chrono::milliseconds(200);
+        };
+        const change_outcome outcome = db_insert(make_record("Other"), give_up).outcome;
+        return failed_step(outcome);
+    });
+    EXPECT_EQ(other.output, "lock");
+    std::vector<import_action> actions;
+    EXPECT_EQ(import.store(imported, {}, true, false, actions).status, change_status::done);
+    EXPECT_TRUE(import.stored_as_given());
+    EXPECT_EQ(read_file("database.dat"), bytes_of(imported));
+    EXPECT_EQ(read_file("database.bak"), "");
+    EXPECT_EQ(stray_files(), 0);
+}
+
 TEST_F(database_test, only_the_leftovers_of_killed_changes_are_removed) {
     write_database(numbered_records(20000));
     // Besides it, names that are not a change's own.
