@@ -1,7 +1,8 @@
 // Faults for the database tests, each made in a child process so that the
 // test itself keeps its limits, its user and its signal actions: a file
 // size limit, a folder the child cannot write, a file system without hard
-// links.
+// links, a small file system of its own, the database's lock held by
+// another process; and a console that notes the bottom line at each poll.
 #pragma once
 
 #include <fcntl.h>
@@ -10,14 +11,24 @@
 #include <linux/seccomp.h>
 #include <signal.h>
 #include <stddef.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "headless/headless.h"
+#include "storage/database.h"
+#include "support/test_support.h"
 
 namespace harnex::testing {
 
@@ -104,5 +115,80 @@ inline bool refuse_hard_links() {
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
+
+
+// A child that takes the database's lock and holds it until the returned
+// descriptor is closed; its pid through the argument.
+inline int hold_the_lock(pid_t& holder) {
+    int locked[2], release[2];
+    if (::pipe(locked) != 0 || ::pipe(release) != 0) return -1;
+    holder = ::fork();
+    if (holder == 0) {
+        ::close(locked[0]);
+        ::close(release[1]);
+        int fd = ::open("database.dat", O_RDWR);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(locked[1], "l", 1) == 1) {
+            char ignored;
+            while (::read(release[0], &ignored, 1) > 0) {
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(locked[1]);
+    ::close(release[0]);
+    char ready = 0;
+    if (::read(locked[0], &ready, 1) != 1) ready = 0;
+    ::close(locked[0]);
+    return ready == 'l' ? release[1] : -1;
+}
+
+// database.dat of the bytes, open, and its lock held by a child: the
+// descriptor that lets it go, or -1.
+inline int open_with_the_lock_held(const std::string& bytes, pid_t& holder) {
+    write_file("database.dat", bytes);
+    if (!db_open()) return -1;
+    return hold_the_lock(holder);
+}
+
+inline void let_go(int release, pid_t holder) {
+    ::close(release);
+    ::waitpid(holder, nullptr, 0);
+}
+
+// Runs the body in a child with a small file system of its own mounted on
+// the folder: a memory file system of the given size in a mount namespace
+// of the child's. Empty when the machine does not allow that.
+inline std::optional<child_result> in_small_file_system(const std::string& folder, std::size_t bytes,
+                                                        const std::function<std::string()>& body) {
+    child_result child = run_in_child([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("harnex-test", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) != 0)
+            return "cannot mount";
+        return body();
+    });
+    if (child.output == "cannot mount") return std::nullopt;
+    return child;
+}
+
+// Keys from a script; each poll notes the bottom line as it stood.
+class polling_console final : public console_backend {
+public:
+    headless_console keys;
+    std::vector<std::string> bottom_lines;
+
+    int video_mode() override { return keys.video_mode(); }
+    void present(std::span<const cell, screen_cells> cells, int row, int column, bool shown) override {
+        keys.present(cells, row, column, shown);
+    }
+    int read_key() override { return keys.read_key(); }
+    int poll_key() override {
+        bottom_lines.push_back(screen_line(screen_rows - 1));
+        return keys.poll_key();
+    }
+    int wait_key(int milliseconds) override { return keys.wait_key(milliseconds); }
+    void bell() override { keys.bell(); }
+    std::uint16_t clock_seed() override { return keys.clock_seed(); }
+    void shutdown() override {}
+};
 
 }  // namespace harnex::testing

@@ -54,35 +54,20 @@ std::string failed_step(const change_outcome& outcome) {
 
 using testing::bytes_of;
 using testing::company_of;
+using testing::in_small_file_system;
+using testing::let_go;
 using testing::make_record;
+using testing::numbered_records;
+using testing::open_with_the_lock_held;
 using testing::read_database;
 using testing::read_file;
 using testing::screen_line;
 using testing::screen_text;
+using testing::stray_files;
 using testing::write_database;
 using testing::write_file;
 
 using database_test = testing::console_test;
-
-// Records "Company 00000" and so on, in sorted order.
-std::vector<device_record> numbered_records(int count, const char* prefix = "Company") {
-    std::vector<device_record> records;
-    for (int i = 0; i < count; ++i) {
-        char company[32];
-        std::snprintf(company, sizeof company, "%s %05d", prefix, i);
-        records.push_back(make_record(company, "Model", "COM1"));
-    }
-    return records;
-}
-
-// Files in the current folder besides database.dat and its backup.
-int stray_files() {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        if (entry.path().filename() != "database.dat" && entry.path().filename() != "database.bak")
-            ++count;
-    return count;
-}
 
 // The screen after the keys, with the bells rung meanwhile, as a child
 // process hands them back.
@@ -409,82 +394,6 @@ TEST_F(database_test, every_change_keeps_the_file_before_it) {
     EXPECT_EQ(stray_files(), 0);
 }
 
-TEST_F(database_test, a_backup_name_no_file_can_take_keeps_the_change_with_a_warning) {
-    std::vector<device_record> records = numbered_records(3);
-    const std::string old_bytes = bytes_of(records);
-    write_file("database.dat", old_bytes);
-    // A backup name that no file can take: a folder with a file in it.
-    std::filesystem::create_directory("database.bak");
-    write_file("database.bak/keep", "x");
-    ASSERT_TRUE(db_open());
-    console.push_keys({'x'});
-    const device_record added = make_record("Company 00001x");
-    db_insert_record(added);
-    EXPECT_EQ(screen_line(1), "The change was stored, but the backup database.bak could not be kept:");
-    EXPECT_EQ(screen_line(2), "Is a directory.");
-    EXPECT_EQ(console.keys_left(), 0u);
-    records.insert(records.begin() + 2, added);
-    EXPECT_EQ(read_file("database.dat"), bytes_of(records));
-    EXPECT_EQ(read_file("database.bak/keep"), "x");
-    EXPECT_EQ(stray_files(), 0);
-}
-
-// A database shared by a group (owner 54001, group 54200, in a folder of
-// the group's), changed by another user: a member of the group keeps the
-// file in it without a word; one who is not a member still makes the
-// change, and the bottom line says which group the file is in now, by its
-// name (root) or, without one, its number.
-TEST_F(database_test, a_shared_database_keeps_its_group_or_says_which_it_has_now) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as the two users of a shared database";
-    constexpr uid_t owner = 54001, changer = 54002;
-    constexpr gid_t shared = 54200;
-    ASSERT_EQ(::getgrgid(changer), nullptr) << "the test needs a group number without a name";
-    const struct {
-        const char* who;
-        gid_t primary;
-        int member_of;
-        unsigned file_mode;
-        gid_t group_after;
-        const char* bottom_line;
-    } cases[] = {
-        {"member", changer, shared, 0660, shared, ""},
-        {"in root's group", 0, -1, 0666, 0,
-         "database.dat now belongs to group root: its group could not be kept."},
-        {"in a group without a name", changer, -1, 0666, changer,
-         "database.dat now belongs to group 54002: its group could not be kept."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.who);
-        write_database(numbered_records(2));
-        ASSERT_EQ(::chown("database.dat", owner, shared), 0);
-        ASSERT_EQ(::chmod("database.dat", c.file_mode), 0);
-        ASSERT_EQ(::chown(".", owner, shared), 0);
-        ASSERT_EQ(::chmod(".", c.member_of < 0 ? 0777 : 0770), 0);
-        const testing::child_result child = testing::run_in_child([&] {
-            if (!testing::become_user(changer, c.primary, c.member_of)) return std::string("not changed");
-            if (!db_open()) return std::string("cannot open");
-            // The notice waits for a key: with none left, the screen as it
-            // stands then.
-            try {
-                db_insert_record(make_record("Company 00000x"));
-            } catch (const keys_exhausted&) {
-                return screen_line(screen_rows - 1);
-            }
-            return std::string("no wait: ") + screen_line(screen_rows - 1);
-        });
-        EXPECT_EQ(child.output, *c.bottom_line != '\0' ? c.bottom_line : "no wait: ");
-        struct stat changed {};
-        ASSERT_EQ(::stat("database.dat", &changed), 0);
-        EXPECT_EQ(changed.st_uid, changer);
-        EXPECT_EQ(changed.st_gid, c.group_after);
-        EXPECT_EQ(changed.st_mode & 07777, c.file_mode);
-        EXPECT_EQ(read_database().size(), 3u);
-        ASSERT_EQ(::chmod(".", 0700), 0);
-        std::filesystem::remove("database.dat");
-        std::filesystem::remove("database.bak");
-    }
-}
-
 TEST_F(database_test, backup_names) {
     struct case_t {
         const char* path;
@@ -797,30 +706,6 @@ TEST_F(database_test, only_the_leftovers_of_killed_changes_are_removed) {
                                                 "other.dat.new-Ab12Cd"}));
 }
 
-TEST_F(database_test, replace_and_delete_find_the_record_by_its_bytes) {
-    std::vector<device_record> stored = numbered_records(4);
-    write_database(stored);
-    ASSERT_TRUE(db_open());
-    const device_record edited = make_record("Company 00003x", "Edited");
-    // Index 1 is stale: another copy added a record in front meanwhile.
-    EXPECT_TRUE(db_replace_record(0, stored[1], edited));
-    EXPECT_EQ(read_file("database.dat"), bytes_of({stored[0], stored[2], stored[3], edited}));
-    EXPECT_TRUE(db_delete_record(3, stored[2]));
-    EXPECT_EQ(read_file("database.dat"), bytes_of({stored[0], stored[3], edited}));
-    EXPECT_EQ(read_file("database.bak"), bytes_of({stored[0], stored[2], stored[3], edited}));
-
-    // A record that is gone: nothing is stored and the user is told.
-    const std::string before = read_file("database.dat");
-    for (bool replacing : {true, false}) {
-        win_init();
-        console.push_keys({'x'});
-        EXPECT_FALSE(replacing ? db_replace_record(1, stored[2], edited) : db_delete_record(1, stored[2]));
-        EXPECT_EQ(screen_line(1), "This device was changed or removed meanwhile; nothing was stored.");
-        EXPECT_EQ(console.keys_left(), 0u);
-        EXPECT_EQ(read_file("database.dat"), before);
-    }
-}
-
 // The search for a deletion is part of the change: it sees the file that
 // another copy put in place after this one opened it, over 1,500 records
 // (more than one block read).
@@ -879,44 +764,6 @@ TEST_F(database_test, concurrent_edits_and_deletions_lose_nothing) {
 namespace harnex {
 namespace {
 
-// A child that takes the database's lock and holds it until the returned
-// descriptor is closed; its pid through the argument.
-int hold_the_lock(pid_t& holder) {
-    int locked[2], release[2];
-    if (::pipe(locked) != 0 || ::pipe(release) != 0) return -1;
-    holder = ::fork();
-    if (holder == 0) {
-        ::close(locked[0]);
-        ::close(release[1]);
-        int fd = ::open("database.dat", O_RDWR);
-        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(locked[1], "l", 1) == 1) {
-            char ignored;
-            while (::read(release[0], &ignored, 1) > 0) {
-            }
-        }
-        ::_exit(0);
-    }
-    ::close(locked[1]);
-    ::close(release[0]);
-    char ready = 0;
-    if (::read(locked[0], &ready, 1) != 1) ready = 0;
-    ::close(locked[0]);
-    return ready == 'l' ? release[1] : -1;
-}
-
-// database.dat of the bytes, open, and its lock held by a child: the
-// descriptor that lets it go, or -1.
-int open_with_the_lock_held(const std::string& bytes, pid_t& holder) {
-    write_file("database.dat", bytes);
-    if (!db_open()) return -1;
-    return hold_the_lock(holder);
-}
-
-void let_go(int release, pid_t holder) {
-    ::close(release);
-    ::waitpid(holder, nullptr, 0);
-}
-
 // The one change of each kind, with what it is given.
 struct one_change {
     const char* name;
@@ -963,21 +810,6 @@ TEST_F(database_test, a_failed_change_leaves_the_file_and_its_backup_byte_for_by
     }
 }
 
-// Runs the body in a child with a small file system of its own mounted on
-// the folder: a memory file system of the given size in a mount namespace
-// of the child's. Empty when the machine does not allow that.
-std::optional<testing::child_result> in_small_file_system(const std::string& folder, std::size_t bytes,
-                                                          const std::function<std::string()>& body) {
-    testing::child_result child = testing::run_in_child([&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("harnex-test", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) != 0)
-            return "cannot mount";
-        return body();
-    });
-    if (child.output == "cannot mount") return std::nullopt;
-    return child;
-}
-
 TEST_F(database_test, a_full_file_system_gives_disk_full_and_changes_nothing) {
     const std::vector<device_record> stored = numbered_records(60);  // six pages of the small file system
     const std::string old_bytes = bytes_of(stored);
@@ -1001,22 +833,6 @@ TEST_F(database_test, a_full_file_system_gives_disk_full_and_changes_nothing) {
         EXPECT_EQ(child->output, "No space left on device no room");
         std::filesystem::remove_all("small");
     }
-}
-
-TEST_F(database_test, the_screens_show_disk_full_for_a_full_file_system) {
-    std::filesystem::create_directory("small");
-    const std::string old_bytes = bytes_of(numbered_records(60));
-    std::optional<testing::child_result> child = in_small_file_system("small", 14 * 4096, [&] {
-        if (::chdir("small") != 0) return std::string("no folder");
-        write_file("database.dat", old_bytes);
-        write_file("database.bak", old_bytes);
-        if (!db_open()) return std::string("cannot open");
-        console.push_keys({'x'});
-        db_insert_record(make_record("Company 00030x"));
-        return screen_text().substr(0, 31);
-    });
-    if (!child) GTEST_SKIP() << "this machine does not let the test mount a small file system";
-    EXPECT_EQ(child->output, "\nERROR:  DISK FULL\nHit any key\n");
 }
 
 TEST_F(database_test, leftovers_and_a_backup_that_is_the_file_itself_are_put_right) {
@@ -1155,52 +971,6 @@ TEST_F(database_test, a_change_waits_for_the_lock_as_its_waiter_allows) {
     EXPECT_EQ(db_insert(make_record("Acme"), let_go_later).outcome.status, change_status::done);
     EXPECT_EQ(release, -1);
     EXPECT_EQ(read_database().size(), 4u);
-}
-
-// Keys from a script; each poll notes the bottom line as it stood.
-class polling_console final : public console_backend {
-public:
-    headless_console keys;
-    std::vector<std::string> bottom_lines;
-
-    int video_mode() override { return keys.video_mode(); }
-    void present(std::span<const cell, screen_cells> cells, int row, int column, bool shown) override {
-        keys.present(cells, row, column, shown);
-    }
-    int read_key() override { return keys.read_key(); }
-    int poll_key() override {
-        bottom_lines.push_back(screen_line(screen_rows - 1));
-        return keys.poll_key();
-    }
-    int wait_key(int milliseconds) override { return keys.wait_key(milliseconds); }
-    void bell() override { keys.bell(); }
-    std::uint16_t clock_seed() override { return keys.clock_seed(); }
-    void shutdown() override {}
-};
-
-TEST_F(database_test, the_screens_say_after_a_second_that_another_copy_is_changing_and_esc_gives_up) {
-    const std::string old_bytes = bytes_of(numbered_records(3));
-    pid_t holder = 0;
-    int release = open_with_the_lock_held(old_bytes, holder);
-    ASSERT_GE(release, 0);
-    polling_console screen;
-    con_set_backend(&screen);
-    win_init();
-    win_puts(main_window, "\r\n\r\n");
-    screen.keys.push_keys({headless_console::no_key, key_esc});
-    const auto start = std::chrono::steady_clock::now();
-    db_insert_record(make_record("Acme"));
-    const auto waited = std::chrono::steady_clock::now() - start;
-    con_set_backend(&console);
-    let_go(release, holder);
-
-    EXPECT_EQ(read_file("database.dat"), old_bytes);
-    EXPECT_EQ(screen.keys.keys_left(), 0u);  // no message waited for a key
-    EXPECT_GE(waited, std::chrono::milliseconds(1000));
-    ASSERT_EQ(screen.bottom_lines.size(), 2u);
-    EXPECT_EQ(screen.bottom_lines[0],
-              "Another copy of Harnex is changing the database; waiting.  Esc gives up.");
-    EXPECT_EQ(screen_line(screen_rows - 1), "");  // the line is gone again
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,26 @@ inline std::vector<device_record> read_database() {
 
 inline std::string company_of(const device_record& record) {
     return std::string(record.company, sizeof record.company);
+}
+
+// Records "Company 00000" and so on, in sorted order.
+inline std::vector<device_record> numbered_records(int count, const char* prefix = "Company") {
+    std::vector<device_record> records;
+    for (int i = 0; i < count; ++i) {
+        char company[32];
+        std::snprintf(company, sizeof company, "%s %05d", prefix, i);
+        records.push_back(make_record(company, "Model", "COM1"));
+    }
+    return records;
+}
+
+// Files in the current folder besides database.dat and its backup.
+inline int stray_files() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename() != "database.dat" && entry.path().filename() != "database.bak")
+            ++count;
+    return count;
 }
 
 }  // namespace harnex::testing
