@@ -378,7 +378,10 @@ public:
         at_ += text.size();
     }
     void put(char c) { *at_++ = c; }
+    // Code page 437 bytes as UTF-8. A long text of printable ASCII, as most
+    // are, goes as it is in one copy; a short one byte by byte.
     void put_utf8(std::string_view bytes) {
+        if (bytes.size() >= 16 && is_printable_ascii(bytes)) return put(bytes);
         for (const char c : bytes) {
             const auto byte = static_cast<unsigned char>(c);
             if (byte >= 0x20 && byte < 0x7F) *at_++ = c;
@@ -404,18 +407,9 @@ private:
     char* at_ = buffer_;
 };
 
-// A field's text: its bytes up to a zero byte, without the blanks that pad
-// it.
-template <std::size_t width>
-std::string_view field_value(const char (&field)[width]) {
-    std::size_t length = strnlen(field, width);
-    while (length > 0 && field[length - 1] == ' ') --length;
-    return {field, length};
-}
-
 template <std::size_t width>
 void write_key(block_writer& out, std::string_view key, const char (&field)[width], bool always) {
-    const std::string_view value = field_value(field);
+    const std::string_view value = shown_text(field);
     if (value.empty() && !always) return;
     out.put(key);
     out.put(": ");
@@ -437,7 +431,7 @@ char type_of(const device_record& record) {
 }
 
 void write_pin(block_writer& out, int pin, const pin_entry& entry) {
-    const std::string_view abbreviation = field_value(entry.abbreviation);
+    const std::string_view abbreviation = shown_text(entry.abbreviation);
     if (abbreviation.empty() && entry.direction == ' ') return;
     out.put("pin ");
     out.put_number(pin);
