@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "headless/headless.h"
 #include "screens/picker.h"
 #include "screens/store_messages.h"
+#include "domain/record_order.h"
 #include "storage/database.h"
 
 namespace {
@@ -61,6 +63,35 @@ std::string database_bytes(int count) {
         device_record record = make_record(company_name(i, count));
         bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
     }
+    return bytes;
+}
+
+// Sorted records whose company, product and port all vary: drawn letters
+// of drawn lengths, each company ending in "#" and its number, so that a
+// search can name one record.
+std::string varied_database_bytes(int count) {
+    std::mt19937 draw(20270103);
+    auto letters = [&draw](std::size_t shortest, std::size_t longest) {
+        std::string text(std::uniform_int_distribution<std::size_t>(shortest, longest)(draw), ' ');
+        for (char& c : text) c = static_cast<char>('A' + std::uniform_int_distribution<int>(0, 25)(draw));
+        return text;
+    };
+    std::vector<device_record> records;
+    records.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, " #%05d", i);
+        device_record record = make_record(letters(4, 22) + number, letters(5, 50).c_str());
+        const std::string port = letters(3, 20);
+        std::memset(record.port, ' ', sizeof record.port);
+        std::memcpy(record.port, port.data(), port.size());
+        records.push_back(record);
+    }
+    std::sort(records.begin(), records.end(),
+              [](const device_record& a, const device_record& b) { return db_compare_keys(a, b) < 0; });
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(count) * record_size);
+    for (const device_record& record : records) bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
     return bytes;
 }
 
@@ -115,17 +146,23 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The floor and the run taken in turn, each after its untimed preparation;
-// the ratio of each pair, and their least, median and greatest. The run
-// gives the milliseconds of its own span.
+// The floor and the run taken in turn, each after its untimed preparation,
+// the floor first in even pairs and the run first in odd ones, so that
+// neither always follows the other; the ratio of each pair, and their
+// least, median and greatest. The run gives the milliseconds of its own
+// span.
 pair_figures in_pairs_of_spans(int pairs, const std::function<void()>& prepare, const std::function<void()>& floor,
                                const std::function<double()>& span) {
     std::vector<double> ratios, floors, runs;
     for (int i = 0; i < pairs + 1; ++i) {
-        prepare();
-        double floor_ms = time_ms(floor);
-        prepare();
-        double run_ms = span();
+        double floor_ms = 0, run_ms = 0;
+        for (const bool floor_now : {i % 2 == 0, i % 2 != 0}) {
+            prepare();
+            if (floor_now)
+                floor_ms = time_ms(floor);
+            else
+                run_ms = span();
+        }
         if (i == 0) continue;  // the first pair warms up
         floors.push_back(floor_ms);
         runs.push_back(run_ms);
@@ -213,7 +250,7 @@ private:
 // file: the picker opened on the first page, then "/", the text and Enter
 // timed until the page is drawn, then Esc.
 void search_rows(int pairs, int count) {
-    const std::string bytes = database_bytes(count);
+    const std::string bytes = varied_database_bytes(count);
     restore(bytes);
     search_console console;
     con_set_backend(&console);
@@ -228,8 +265,12 @@ void search_rows(int pairs, int count) {
             return console.span_ms();
         };
     };
-    char last[32];
-    std::snprintf(last, sizeof last, "company %05d", count - 1);
+    // The record numbered last is anywhere in the sorted file; the one at
+    // its end is the one the search reaches last.
+    device_record at_end;
+    std::memcpy(&at_end, bytes.data() + bytes.size() - record_size, record_size);
+    const std::string company(at_end.company, sizeof at_end.company);
+    const std::string last = company.substr(company.find('#'), 6);
     print_row(count, "search matching only the last record",
               in_pairs_of_spans(pairs, fresh, read_floor, search_for(last)));
     print_row(count, "search matching no record", in_pairs_of_spans(pairs, fresh, read_floor, search_for("nowhere")));
