@@ -583,28 +583,42 @@ spread spread_of(const std::vector<double>& values) {
             *std::max_element(values.begin(), values.end())};
 }
 
-spread startup_ms(const options& opts, const std::string& program, std::string_view title) {
-    std::vector<double> times;
-    for (int run = 0; run < opts.runs; ++run) {
-        work_folder folder(opts.data);
-        pty_session session(program, folder.path());
-        session.wait_for(title, opts.quiet_ms);
-        times.push_back(session.milliseconds_to_last_output());
-        session.finish(true);
-    }
-    return spread_of(times);
+// One start-up of the program in a fresh working folder: the time to the
+// last byte of its first complete frame.
+double startup_once(const options& opts, const std::string& program, std::string_view title) {
+    work_folder folder(opts.data);
+    pty_session session(program, folder.path());
+    session.wait_for(title, opts.quiet_ms);
+    const double ms = session.milliseconds_to_last_output();
+    session.finish(true);
+    return ms;
 }
 
+// Harnex and the floor started in pairs, the floor first in one pair and
+// Harnex first in the next, and the ratio taken pair by pair.
 void measure_startup(const options& opts) {
-    spread harnex = startup_ms(opts, opts.program, program_title);
-    spread floor = startup_ms(opts, opts.floor, floor_title);
+    std::vector<double> harnex_ms, floor_ms, ratios;
+    for (int run = 0; run < opts.runs; ++run) {
+        double harnex = 0, floor = 0;
+        for (const bool floor_now : {run % 2 == 0, run % 2 != 0}) {
+            if (floor_now)
+                floor = startup_once(opts, opts.floor, floor_title);
+            else
+                harnex = startup_once(opts, opts.program, program_title);
+        }
+        harnex_ms.push_back(harnex);
+        floor_ms.push_back(floor);
+        ratios.push_back(harnex / floor);
+    }
+    const spread harnex = spread_of(harnex_ms), floor = spread_of(floor_ms), ratio = spread_of(ratios);
     std::printf("\n### Start-up to the first complete frame\n\n");
-    std::printf("Median of %d runs each (least and most in brackets); the frame is complete at the\n"
-                "last byte before %d ms of quiet.\n\n",
+    std::printf("Median of %d pairs, taken in alternating order (least and most in brackets); the\n"
+                "frame is complete at the last byte before %d ms of quiet.\n\n",
                 opts.runs, opts.quiet_ms);
     std::printf("| measure | harnex | minimal ncurses | ratio |\n|---|---|---|---|\n");
-    std::printf("| start-up to first frame | %.1f ms (%.1f-%.1f) | %.1f ms (%.1f-%.1f) | %.2f |\n", harnex.median,
-                harnex.least, harnex.most, floor.median, floor.least, floor.most, harnex.median / floor.median);
+    std::printf("| start-up to first frame | %.1f ms (%.1f-%.1f) | %.1f ms (%.1f-%.1f) | %.2f (%.2f-%.2f) |\n",
+                harnex.median, harnex.least, harnex.most, floor.median, floor.least, floor.most, ratio.median,
+                ratio.least, ratio.most);
 }
 
 struct key_step {

@@ -323,13 +323,7 @@ TEST_F(cli_test, de9_numbers_the_sides_named) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.error);
-        const result failed = run(c.arguments);
-        EXPECT_EQ(failed.status, 2);
-        EXPECT_EQ(failed.out, "");
-        if (c.alone)
-            EXPECT_EQ(failed.err, c.error + "\n");
-        else
-            EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.error);
+        testing::expect_bad_arguments(run(c.arguments), c.error, c.alone);
     }
     EXPECT_EQ(run({"cable", "--de9", "left", "1", "3"}).status, 0);
     EXPECT_EQ(run({"cable", "--de9", "left", "1", "4"}).status, 0);
@@ -440,13 +434,7 @@ TEST_F(cli_test, left_and_right_give_each_end_its_connector) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.error);
-        const result failed = run(c.arguments);
-        EXPECT_EQ(failed.status, 2);
-        EXPECT_EQ(failed.out, "");
-        if (c.alone)
-            EXPECT_EQ(failed.err, c.error + "\n");
-        else
-            EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.error);
+        testing::expect_bad_arguments(run(c.arguments), c.error, c.alone);
     }
 }
 

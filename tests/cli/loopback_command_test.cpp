@@ -96,13 +96,7 @@ TEST_F(loopback_command_test, bad_arguments_end_with_status_2) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        const cli_result failed = run(c.arguments);
-        EXPECT_EQ(failed.status, 2);
-        EXPECT_EQ(failed.out, "");
-        if (c.alone)
-            EXPECT_EQ(failed.err, c.error + "\n");
-        else
-            EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), c.error);
+        testing::expect_bad_arguments(run(c.arguments), c.error, c.alone);
     }
 }
 

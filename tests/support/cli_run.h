@@ -13,4 +13,9 @@ struct cli_result {
 
 cli_result run_harnex_cli(const std::vector<std::string>& arguments);
 
+// Checks a refusal of bad arguments: status 2, nothing on standard output,
+// and the error as the whole of standard error (alone) or as its first
+// line, the usage following it.
+void expect_bad_arguments(const cli_result& failed, const std::string& error, bool alone);
+
 }  // namespace harnex::testing
