@@ -42,6 +42,36 @@ bool find_texts(std::size_t count, const std::vector<std::string>& texts,
         err);
 }
 
+// The device each word names: a number is read on its own; the texts are
+// looked for in one pass through the file. None after a message.
+std::optional<std::vector<numbered_record>> find_devices(const std::string& path,
+                                                          const std::vector<std::string>& words,
+                                                          std::ostream& err) {
+    const std::optional<std::size_t> count = open_for_reading(path, err);
+    if (!count) return std::nullopt;
+    std::vector<std::string> texts;
+    for (const std::string& word : words)
+        if (!names_record(*count, word)) texts.push_back(word);
+    std::vector<std::vector<numbered_record>> matches;
+    if (!texts.empty() && !find_texts(*count, texts, matches, err)) return std::nullopt;
+    std::vector<numbered_record> picked;
+    std::size_t text = 0;
+    for (const std::string& word : words) {
+        std::optional<numbered_record> device;
+        if (names_record(*count, word)) {
+            device = device_by_number(word, err);
+        } else if (const std::vector<numbered_record>& found = matches[text++]; is_number(word) && found.empty()) {
+            err << "harnex-cli: no device number " << word << " (the database has " << *count
+                << "), and no device matches \"" << word << "\"\n";
+        } else {
+            device = only_match(word, found, err);
+        }
+        if (!device) return std::nullopt;
+        picked.push_back(*device);
+    }
+    return picked;
+}
+
 }  // namespace
 
 std::size_t record_number(const std::string& word) {
@@ -73,17 +103,9 @@ std::optional<numbered_record> only_match(const std::string& text, const std::ve
 
 std::optional<numbered_record> find_device(const std::string& path, const std::string& word,
                                            std::ostream& err) {
-    const std::optional<std::size_t> count = open_for_reading(path, err);
-    if (!count) return std::nullopt;
-    if (names_record(*count, word)) return device_by_number(word, err);
-    std::vector<std::vector<numbered_record>> matches;
-    if (!find_texts(*count, {word}, matches, err)) return std::nullopt;
-    if (is_number(word) && matches.front().empty()) {
-        err << "harnex-cli: no device number " << word << " (the database has " << *count
-            << "), and no device matches \"" << word << "\"\n";
-        return std::nullopt;
-    }
-    return only_match(word, matches.front(), err);
+    const std::optional<std::vector<numbered_record>> found = find_devices(path, {word}, err);
+    if (!found) return std::nullopt;
+    return found->front();
 }
 
 std::string connector_misfit(const device_pins& device, std::size_t index, connector kind) {
@@ -95,29 +117,9 @@ std::string connector_misfit(const device_pins& device, std::size_t index, conne
 
 std::optional<device_pair> find_pair(const std::string& path, const std::string& first, const std::string& second,
                                      std::ostream& err) {
-    const std::optional<std::size_t> count = open_for_reading(path, err);
-    if (!count) return std::nullopt;
-    const std::string* words[] = {&first, &second};
-    std::vector<std::string> texts;
-    for (const std::string* word : words)
-        if (!names_record(*count, *word)) texts.push_back(*word);
-    std::vector<std::vector<numbered_record>> matches;
-    if (!texts.empty() && !find_texts(*count, texts, matches, err)) return std::nullopt;
-    std::optional<numbered_record> picked[2];
-    std::size_t text = 0;
-    for (int i = 0; i < 2; ++i) {
-        const std::string& word = *words[i];
-        if (names_record(*count, word)) {
-            picked[i] = device_by_number(word, err);
-        } else if (const std::vector<numbered_record>& found = matches[text++]; is_number(word) && found.empty()) {
-            err << "harnex-cli: no device number " << word << " (the database has " << *count
-                << "), and no device matches \"" << word << "\"\n";
-        } else {
-            picked[i] = only_match(word, found, err);
-        }
-        if (!picked[i]) return std::nullopt;
-    }
-    return device_pair{*picked[0], *picked[1]};
+    const std::optional<std::vector<numbered_record>> found = find_devices(path, {first, second}, err);
+    if (!found) return std::nullopt;
+    return device_pair{(*found)[0], (*found)[1]};
 }
 
 }  // namespace harnex
