@@ -1,7 +1,6 @@
 #include "cli/output.h"
 
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 #include "cli/script_text.h"
@@ -11,21 +10,10 @@
 namespace harnex {
 namespace {
 
-// A field as UTF-8 at the pointer, which moves past it: printable ASCII
-// as it is, the rest from the code page's table.
+// A field as UTF-8 at the pointer, which moves past it.
 template <std::size_t width>
 char* put_field(char* at, const char (&bytes)[width]) {
-    const std::string_view text = shown_text(bytes);
-    if (is_printable_ascii(text)) {
-        std::memcpy(at, text.data(), text.size());
-        return at + text.size();
-    }
-    for (const char c : text) {
-        const utf8_glyph& glyph = cp437_utf8(static_cast<unsigned char>(c));
-        std::memcpy(at, glyph.bytes.data(), glyph.size);
-        at += glyph.size;
-    }
-    return at;
+    return put_cp437_as_utf8(at, shown_text(bytes));
 }
 
 }  // namespace

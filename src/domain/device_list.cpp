@@ -378,16 +378,7 @@ public:
         at_ += text.size();
     }
     void put(char c) { *at_++ = c; }
-    // Code page 437 bytes as UTF-8. A long text of printable ASCII, as most
-    // are, goes as it is in one copy; a short one byte by byte.
-    void put_utf8(std::string_view bytes) {
-        if (bytes.size() >= 16 && is_printable_ascii(bytes)) return put(bytes);
-        for (const char c : bytes) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte >= 0x20 && byte < 0x7F) *at_++ = c;
-            else put(cp437_utf8(byte).text());
-        }
-    }
+    void put_utf8(std::string_view bytes) { at_ = put_cp437_as_utf8(at_, bytes); }
     // A field's value, quoted when reading it back would otherwise lose or
     // change something: a leading blank, an empty value, or quotes at both
     // ends.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,27 @@ bool is_printable_ascii(std::string_view text);
 
 // Code page 437 text as UTF-8, appended to the string.
 void append_cp437_as_utf8(std::string& out, std::string_view text);
+// The same written at the pointer, which moves past it; the buffer holds
+// three bytes for each byte of the text. A long text of printable ASCII,
+// as most are, goes in one copy, a short one byte by byte; inline, for the
+// short fields of hundreds of thousands of records.
+inline char* put_cp437_as_utf8(char* at, std::string_view text) {
+    if (text.size() >= 16 && is_printable_ascii(text)) {
+        std::memcpy(at, text.data(), text.size());
+        return at + text.size();
+    }
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            *at++ = c;
+        } else {
+            const utf8_glyph& glyph = cp437_utf8(byte);
+            std::memcpy(at, glyph.bytes.data(), glyph.size);
+            at += glyph.size;
+        }
+    }
+    return at;
+}
 
 // UTF-8 text as code page 437 bytes. Fails, saying why, on bytes that are
 // not UTF-8, on a control character (its picture is taken, the raw control
