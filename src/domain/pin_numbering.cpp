@@ -40,6 +40,31 @@ const pin_map& map_for(const end_numbering& end) {
     return none;
 }
 
+// What the program says of each connector kind, in the order of
+// all_connectors.
+struct connector_facts {
+    connector kind;
+    std::string_view option_name;   // as --left, --right and --kind take it
+    std::string_view description;   // in the end's note
+    std::string_view with_article;  // in a refusal: "which a DE-9 lacks"
+    std::string_view pins_label;    // before "pins", five characters
+};
+
+constexpr std::array connectors{
+    connector_facts{connector::db25, "db25", "", "a DB25", "     "},
+    connector_facts{connector::de9, "de9", "DE-9 (EIA-574)", "a DE-9", "DE-9 "},
+    connector_facts{connector::rj45, "rj45", "RJ45 wired to EIA-561", "an RJ45 wired to EIA-561", "RJ45 "},
+    connector_facts{connector::rolled, "roll", "RJ45 in the rolled console scheme",
+                    "an RJ45 in the rolled console scheme", "Roll "},
+};
+static_assert([] {
+    for (std::size_t i = 0; i < connectors.size(); ++i)
+        if (static_cast<std::size_t>(connectors[i].kind) != i) return false;
+    return connectors.size() == all_connectors.size();
+}());
+
+constexpr const connector_facts& facts_of(connector kind) { return connectors[static_cast<std::size_t>(kind)]; }
+
 bool uses(const device_pins& device, int pin) {
     return device.carries_signal(pin) || device.is_signal_ground(pin);
 }
@@ -86,35 +111,11 @@ connector next_fitting(const device_pins& device, connector kind) {
     return *(at + 1);
 }
 
-std::string_view connector_description(connector kind) {
-    switch (kind) {
-        case connector::de9: return "DE-9 (EIA-574)";
-        case connector::rj45: return "RJ45 wired to EIA-561";
-        case connector::rolled: return "RJ45 in the rolled console scheme";
-        case connector::db25: break;
-    }
-    return "";
-}
+std::string_view connector_description(connector kind) { return facts_of(kind).description; }
 
-std::string_view pins_label(connector kind) {
-    switch (kind) {
-        case connector::de9: return "DE-9 ";
-        case connector::rj45: return "RJ45 ";
-        case connector::rolled: return "Roll ";
-        case connector::db25: break;
-    }
-    return "     ";
-}
+std::string_view pins_label(connector kind) { return facts_of(kind).pins_label; }
 
-std::string_view connector_with_article(connector kind) {
-    switch (kind) {
-        case connector::de9: return "a DE-9";
-        case connector::rj45: return "an RJ45 wired to EIA-561";
-        case connector::rolled: return "an RJ45 in the rolled console scheme";
-        case connector::db25: break;
-    }
-    return "a DB25";
-}
+std::string_view connector_with_article(connector kind) { return facts_of(kind).with_article; }
 
 std::string end_note(char side, connector kind) {
     if (kind == connector::db25) return "";
@@ -125,10 +126,8 @@ std::string end_note(char side, connector kind) {
 }
 
 std::optional<connector> connector_named(std::string_view name) {
-    if (name == "db25") return connector::db25;
-    if (name == "de9") return connector::de9;
-    if (name == "rj45") return connector::rj45;
-    if (name == "roll") return connector::rolled;
+    for (const connector_facts& facts : connectors)
+        if (facts.option_name == name) return facts.kind;
     return std::nullopt;
 }
 
