@@ -30,48 +30,28 @@ enum option_bit : unsigned {
     takes_kind = 1u << 9,
 };
 
+// An option: its bit, and where the command line keeps it, a value
+// (with what it is, for a message) or a flag.
 struct option_spec {
     std::string_view name;
     option_bit bit;
-    std::string_view value;  // what its value is, for a message; empty for none
+    std::string command_line::*value = nullptr;
+    std::string_view value_is = "";
+    bool command_line::*flag = nullptr;
 };
 
 constexpr std::array options{
-    option_spec{"--database", takes_database, "a file name"},
-    option_spec{"--nets", takes_nets, ""},
-    option_spec{"--wireviz", takes_wireviz, ""},
-    option_spec{"--de9", takes_de9, "left, right or both"},
-    option_spec{"--replace", takes_replace, ""},
-    option_spec{"--uncoded", takes_uncoded, ""},
-    option_spec{"--keep-going", takes_keep_going, ""},
-    option_spec{"--left", takes_left, "db25, de9, rj45 or roll"},
-    option_spec{"--right", takes_right, "db25, de9, rj45 or roll"},
-    option_spec{"--kind", takes_kind, "db25, de9, rj45 or roll"},
+    option_spec{"--database", takes_database, &command_line::database, "a file name"},
+    option_spec{"--nets", takes_nets, nullptr, "", &command_line::nets},
+    option_spec{"--wireviz", takes_wireviz, nullptr, "", &command_line::wireviz},
+    option_spec{"--de9", takes_de9, &command_line::de9, "left, right or both"},
+    option_spec{"--replace", takes_replace, nullptr, "", &command_line::replace},
+    option_spec{"--uncoded", takes_uncoded, nullptr, "", &command_line::uncoded},
+    option_spec{"--keep-going", takes_keep_going, nullptr, "", &command_line::keep_going},
+    option_spec{"--left", takes_left, &command_line::left_end, "db25, de9, rj45 or roll"},
+    option_spec{"--right", takes_right, &command_line::right_end, "db25, de9, rj45 or roll"},
+    option_spec{"--kind", takes_kind, &command_line::kind, "db25, de9, rj45 or roll"},
 };
-
-// Where an option's value goes in the command line.
-std::string* value_of(option_bit bit, command_line& line) {
-    switch (bit) {
-        case takes_database: return &line.database;
-        case takes_de9: return &line.de9;
-        case takes_left: return &line.left_end;
-        case takes_right: return &line.right_end;
-        case takes_kind: return &line.kind;
-        default: return nullptr;
-    }
-}
-
-// Where an option without a value is noted.
-bool* flag_of(option_bit bit, command_line& line) {
-    switch (bit) {
-        case takes_nets: return &line.nets;
-        case takes_wireviz: return &line.wireviz;
-        case takes_replace: return &line.replace;
-        case takes_uncoded: return &line.uncoded;
-        case takes_keep_going: return &line.keep_going;
-        default: return nullptr;
-    }
-}
 
 struct subcommand {
     std::string_view name;
@@ -199,11 +179,11 @@ std::optional<parsed_arguments> parse_subcommand(const std::vector<std::string>&
             return std::nullopt;
         } else if ((command.options & option->bit) == 0) {
             return refuse(std::string(command.name) + " does not take " + word, err);
-        } else if (std::string* value = value_of(option->bit, line)) {
-            if (i + 1 == arguments.size()) return refuse(word + " needs " + std::string(option->value), err);
-            *value = arguments[++i];
+        } else if (option->value != nullptr) {
+            if (i + 1 == arguments.size()) return refuse(word + " needs " + std::string(option->value_is), err);
+            line.*(option->value) = arguments[++i];
         } else {
-            *flag_of(option->bit, line) = true;
+            line.*(option->flag) = true;
         }
     }
     return parsed;
