@@ -10,6 +10,7 @@
 #include "domain/hookup_drawing.h"
 #include "domain/pair_check.h"
 #include "domain/standard_wiring.h"
+#include "util/strings.h"
 #include "util/wrap.h"
 
 namespace harnex {
@@ -96,10 +97,9 @@ private:
     }
 
     std::string labels(const std::vector<pin_ref>& pins) const {
-        std::string list;
-        for (std::size_t i = 0; i < pins.size(); ++i)
-            list += (i == 0 ? "" : i + 1 == pins.size() ? " and " : ", ") + label(pins[i]);
-        return list;
+        std::vector<std::string> each;
+        for (const pin_ref& pin : pins) each.push_back(label(pin));
+        return spoken_list(each);
     }
 
     // One note, wrapped into lines.

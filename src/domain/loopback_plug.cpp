@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "domain/pair_check.h"
+#include "util/strings.h"
 
 namespace harnex {
 namespace {
@@ -117,23 +118,11 @@ void put_in_order(std::vector<net>& nets) {
               [](const net& a, const net& b) { return a.front().pin < b.front().pin; });
 }
 
-// The nets with the input joined to the driver's net.
-std::vector<net> joined(std::vector<net> nets, int driver, int input) {
-    const auto existing = std::find_if(nets.begin(), nets.end(), [&](const net& n) {
-        return std::find(n.begin(), n.end(), pin_ref{'L', driver}) != n.end();
-    });
-    if (existing == nets.end())
-        nets.push_back({{'L', driver}, {'L', input}});
-    else
-        existing->push_back({'L', input});
-    return nets;
-}
-
 // Whether an output may feed the input in the nets: one of its drivers
 // that does not make it wait on itself.
 std::optional<int> first_feed(const device_pins& device, const std::vector<net>& nets, int input) {
     for (const int driver : drivers_for(device, input))
-        if (!waits(device, joined(nets, driver, input), input)) return driver;
+        if (!waits(device, moved_to(nets, {'L', input}, {'L', driver}), input)) return driver;
     return std::nullopt;
 }
 
@@ -157,7 +146,7 @@ public:
 private:
     void drive(int pin) {
         if (const std::optional<int> driver = first_feed(device_, nets_, pin))
-            nets_ = joined(std::move(nets_), *driver, pin);
+            nets_ = moved_to(nets_, {'L', pin}, {'L', *driver});
     }
 
     const device_pins& device_;
@@ -171,16 +160,6 @@ std::string label(const device_pins& device, int pin, const end_numbering& end) 
 // "pin 4 (RTS)" in DB25 numbers, as the faults name pins.
 std::string phrase(const device_pins& device, int pin) {
     return "pin " + pin_label(device, pin, pin);
-}
-
-// "5 (CTS)", "6 (DSR) and 8 (DCD)", "6 (DSR), 8 (DCD) and 22 (RI)".
-std::string listed(const std::vector<std::string>& labels) {
-    std::string list;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (i > 0) list += i + 1 == labels.size() ? " and " : ", ";
-        list += labels[i];
-    }
-    return list;
 }
 
 std::optional<int> driver_in(const device_pins& device, const net& wires) {
@@ -345,9 +324,9 @@ std::vector<std::string> plug_notes(const device_pins& device, const loopback_pl
             inputs.push_back(label(device, wires[i].pin, end));
         const std::string from = label(device, output, end);
         if (device.is_data_output(output)) {
-            notes.push_back("Data sent on " + from + " comes back on " + listed(inputs) + ".");
+            notes.push_back("Data sent on " + from + " comes back on " + spoken_list(inputs) + ".");
         } else if (device.is_busy_line(output)) {
-            notes.push_back("The busy line " + from + " turns on " + listed(inputs) +
+            notes.push_back("The busy line " + from + " turns on " + spoken_list(inputs) +
                             ": no other output can, so the device waits on itself while busy.");
         } else {
             // A modem's outputs answer its inputs: the loop works only where
@@ -355,7 +334,7 @@ std::vector<std::string> plug_notes(const device_pins& device, const loopback_pl
             const std::string condition =
                 device.is_dce_like() ? ", if the device holds " + from + " on by itself (see its switches)"
                                      : "";
-            notes.push_back(from + " turns on " + listed(inputs) + condition + ".");
+            notes.push_back(from + " turns on " + spoken_list(inputs) + condition + ".");
         }
     }
     if (!plug.reasons.empty()) return notes;

@@ -414,20 +414,6 @@ std::vector<std::string> faults_but_other_side_first(const pair_view& pair,
     return faults;
 }
 
-// The cable with the input taken out of its net and joined to the output.
-std::vector<net> moved_to(const std::vector<net>& nets, const pin_ref& input,
-                          const pin_ref& output) {
-    std::vector<net> moved = nets;
-    for (net& wires : moved) std::erase(wires, input);
-    const auto target = std::find_if(moved.begin(), moved.end(),
-                                     [&](const net& wires) { return contains(wires, output); });
-    if (target == moved.end())
-        moved.push_back({output, input});
-    else
-        target->push_back(input);
-    return moved;
-}
-
 // An RTS, DTR or DSR that is no busy line and feeds no input that needs a
 // driver (wired to nothing, or only to RI and the like).
 bool is_unused_steady_output(const pair_view& pair, const std::vector<net>& nets,
@@ -501,7 +487,7 @@ bool feedable_while_busy(const pair_view& pair, const pin_ref& input) {
 std::string waits_while_busy(const pair_view& pair, const pin_ref& input) {
     const device_pins& own = pair.of(input.side);
     int busy = own.busy_pin;
-    for (int pin = 1; busy == 0; ++pin)
+    for (int pin = 1; busy == 0 && pin <= pin_count; ++pin)
         if (own.is_busy_line(pin)) busy = pin;
     return "The busy line " + pair.label({input.side, busy}) +
            " is the only output that could turn on its own " +

@@ -140,4 +140,17 @@ result<std::vector<wiring_diagram>> parse_hookup_nets(std::string_view text) {
     return diagrams;
 }
 
+std::vector<net> moved_to(const std::vector<net>& nets, const pin_ref& input, const pin_ref& output) {
+    std::vector<net> moved = nets;
+    for (net& wires : moved) std::erase(wires, input);
+    const auto target = std::find_if(moved.begin(), moved.end(), [&](const net& wires) {
+        return std::find(wires.begin(), wires.end(), output) != wires.end();
+    });
+    if (target == moved.end())
+        moved.push_back({output, input});
+    else
+        target->push_back(input);
+    return moved;
+}
+
 }  // namespace harnex

@@ -47,6 +47,10 @@ private:
     std::array<std::array<int, 26>, 2> nets_;  // left, right; by pin number
 };
 
+// The cable with the input taken out of its net and joined to the
+// output's (a net of the two when the output is in none).
+std::vector<net> moved_to(const std::vector<net>& nets, const pin_ref& input, const pin_ref& output);
+
 // "L20" and "L20-R6-R8".
 std::string pin_text(const pin_ref& pin);
 std::string net_text(const net& wires);

@@ -36,6 +36,15 @@ std::size_t length_before_nul(const char* bytes, std::size_t width) {
 
 }  // namespace
 
+std::string spoken_list(const std::vector<std::string>& items) {
+    std::string list;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) list += i + 1 == items.size() ? " and " : ", ";
+        list += items[i];
+    }
+    return list;
+}
+
 std::size_t shown_length(const char* bytes, std::size_t width) {
     std::size_t length = length_before_nul(bytes, width);
     while (length >= 8 && word_at(bytes + length - 8) == eight_blanks) length -= 8;

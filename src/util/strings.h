@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace harnex {
 
@@ -15,6 +17,9 @@ char* trim_blanks(char* text);
 char* upcase_copy(char* destination, const char* source, int n);
 // One byte upper-cased the same way.
 constexpr char upcase_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// The items as a sentence lists them: "a", "a and b", "a, b and c".
+std::string spoken_list(const std::vector<std::string>& items);
 
 // Where a fixed-width field's text ends: at its first NUL, else at its
 // width; then before the blanks that pad it. Eight bytes at a time, since

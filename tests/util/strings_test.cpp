@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -63,6 +64,19 @@ TEST(strings_test, dup_string_copies_with_its_nul) {
     EXPECT_STREQ(other, "abc");
     std::free(copy);
     std::free(other);
+}
+
+TEST(strings_test, spoken_list_joins_the_last_two_with_and) {
+    const struct {
+        std::vector<std::string> items;
+        const char* spoken;
+    } cases[] = {
+        {{}, ""},
+        {{"5 (CTS)"}, "5 (CTS)"},
+        {{"6 (DSR)", "8 (DCD)"}, "6 (DSR) and 8 (DCD)"},
+        {{"6 (DSR)", "8 (DCD)", "22 (RI)"}, "6 (DSR), 8 (DCD) and 22 (RI)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(spoken_list(c.items), c.spoken);
 }
 
 TEST(strings_death_test, failed_allocation_ends_with_status_1) {
