@@ -870,14 +870,13 @@ change_outcome db_delete_matching(std::string_view upper_word, std::vector<numbe
                                   const lock_waiter& waiter) {
     return locked_change(waiter, [&](const locked_database& locked) {
         found.clear();
-        record_blocks blocks(change_block_records);
-        for (std::size_t at = 0; at < locked.count; at = blocks.end()) {
-            if (!blocks.load(at, locked.count - at)) return read_failure();
-            if (blocks.end() == at) return read_failure(EIO);  // shorter than it was
-            for (std::size_t i = at; i < blocks.end(); ++i)
-                if (const device_record& record = blocks.data()[i - at]; record_contains(record, upper_word))
-                    found.push_back({i, record});
-        }
+        const file_result<std::size_t> read =
+            db_each_block(locked.count, [&](std::span<const device_record> block, std::size_t first) {
+                for (std::size_t i = 0; i < block.size(); ++i)
+                    if (record_contains(block[i], upper_word)) found.push_back({first + i, block[i]});
+            });
+        if (!read) return failure(read.error());
+        if (*read != locked.count) return read_failure(EIO);  // shorter than it was
         if (found.size() != 1) return nothing_stored();
         std::vector<file_piece> pieces;
         add_records(pieces, 0, locked.count, found.front().index);
