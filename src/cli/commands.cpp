@@ -224,7 +224,8 @@ command_result delete_by_number(const command_line& line, const std::string& wan
     }
     device_record chosen;
     std::size_t count_now = count;
-    if (!change_database(path, [&](const lock_waiter& waiter) { return db_delete_at(number - 1, chosen, count_now, waiter); }, err))
+    const auto remove = [&](const lock_waiter& waiter) { return db_delete_at(number - 1, chosen, count_now, waiter); };
+    if (!change_database(path, remove, err))
         return {cli_change_failed};
     if (number > count_now) {
         err << "harnex-cli: " << path << ": another program removed records meanwhile; it has "
@@ -241,7 +242,8 @@ command_result delete_by_text(const command_line& line, const std::string& wante
                               std::ostream& err) {
     std::vector<numbered_record> found;
     const std::string key = search_key(wanted);
-    if (!change_database(database_path(line), [&](const lock_waiter& waiter) { return db_delete_matching(key, found, waiter); }, err))
+    const auto remove = [&](const lock_waiter& waiter) { return db_delete_matching(key, found, waiter); };
+    if (!change_database(database_path(line), remove, err))
         return {cli_change_failed};
     if (!only_match(wanted, found, err)) return {cli_usage_error};
     write_deleted(found.front().index + 1, found.front().record, out);

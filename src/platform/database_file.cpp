@@ -410,7 +410,9 @@ file_result<> file_replacement::replace(const data_file& current, const file_sta
     file_result<std::unique_ptr<new_file>> made = make_new(old_file, other_group);
     if (!made) return made.error();
     new_file& out = **made;
-    auto failure = [](long failed_at = -1) { return file_error{file_step::write, errno, file_kind::regular, failed_at}; };
+    auto failure = [](long failed_at = -1) {
+        return file_error{file_step::write, errno, file_kind::regular, failed_at};
+    };
     block_writer blocks(out);
     for (const file_piece& piece : pieces)
         if (!blocks.add(current.descriptor(), piece)) return failure(blocks.written());

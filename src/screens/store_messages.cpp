@@ -163,7 +163,8 @@ void db_insert_record(const device_record& record) {
 }
 
 bool db_replace_record(int index, const device_record& stored, const device_record& edited) {
-    return report(showing_lock_waits([&](const lock_waiter& waiter) { return db_replace(index, stored, edited, waiter); }));
+    return report(showing_lock_waits(
+        [&](const lock_waiter& waiter) { return db_replace(index, stored, edited, waiter); }));
 }
 
 bool db_delete_record(int index, const device_record& stored) {

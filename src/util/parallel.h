@@ -20,7 +20,8 @@ void run_at_once(std::size_t count, job_type&& job) {
     try {
         threads.reserve(count);
 #ifdef HARNEX_TEST_SEAMS
-        if (test_seams::threads_refused) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        if (test_seams::threads_refused)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 #endif
         for (; started < count; ++started) threads.emplace_back(job, started);
     } catch (const std::system_error&) {
